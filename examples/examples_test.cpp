@@ -271,8 +271,6 @@ class CalibratorExample : public testing::TestWithParam<calibrator_example> {};
 TEST_P(CalibratorExample, WritesABlockWhoseModelHitsEveryCalibrationPoint)
 {
     const calibrator_example& example = GetParam();
-    if (!program_exists(example.program))
-        GTEST_SKIP() << example.program << " is not built";
     transcript run = run_transcript(program_path(example.program), example_text(example.answers));
 
     ASSERT_EQ(0, run.status) << run.output;
@@ -365,8 +363,6 @@ double metres_apart(double lat1, double lon1, double lat2, double lon2)
 
 TEST(Ed50convExample, EveryPositionWithin20MetresOfProj)
 {
-    if (!program_exists("ed50conv"))
-        GTEST_SKIP() << "ed50conv is not built";
     transcript run = run_transcript(program_path("ed50conv"), example_text("ed50-positions.txt"));
     EXPECT_EQ(0, run.status);
     EXPECT_TRUE(run.files.empty());

@@ -12,12 +12,15 @@
 
 namespace {
 
-// Thousands under the sanitizers, where the runs are meant to be checked;
-// a smaller share in the plain build.
-#ifdef __SANITIZE_ADDRESS__
+// The long run (CTest label "long": ./test-all --long, and CI) plays
+// thousands under the sanitizers, where the runs are meant to be checked,
+// and a smaller share in the plain build; the everyday run a sample of each.
+#if defined(STRESS_LONG_RUN) && defined(__SANITIZE_ADDRESS__)
 constexpr int sessions_per_program = 2000;
-#else
+#elif defined(STRESS_LONG_RUN)
 constexpr int sessions_per_program = 300;
+#else
+constexpr int sessions_per_program = 60;
 #endif
 constexpr double seconds_per_run = 10.0;
 
@@ -69,8 +72,6 @@ class DialogueStress : public ::testing::TestWithParam<program_session> {};
 TEST_P(DialogueStress, HostileSessionsEndCleanly)
 {
     const program_session& session = GetParam();
-    if (!program_exists(session.program))
-        GTEST_SKIP() << session.program << " is not built";
     std::mt19937 random(20261211);
     run_options options;
     options.timeout_seconds = seconds_per_run;

@@ -16,8 +16,6 @@ class OutputFaults : public ::testing::TestWithParam<program_session> {};
 TEST_P(OutputFaults, AreReportedWithStatusOneAndTheFileStaysIntact)
 {
     const program_session& session = GetParam();
-    if (!program_exists(session.program))
-        GTEST_SKIP() << session.program << " is not built";
     const std::string input = joined_lines(session.answers);
     transcript normal = run_transcript(program_path(session.program), input);
     ASSERT_EQ(0, normal.status);

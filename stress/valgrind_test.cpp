@@ -1,8 +1,7 @@
 // One whole session per program under valgrind's memcheck: no invalid read
-// or write, no use of an undefined value, no leak. Runs in the plain build
-// (the sanitizer build has its own checks) when valgrind is installed.
+// or write, no use of an undefined value, no leak. Built in the plain build
+// only: the sanitizer build has its own checks, and valgrind cannot run it.
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "sessions.h"
@@ -14,14 +13,7 @@ class Valgrind : public ::testing::TestWithParam<program_session> {};
 
 TEST_P(Valgrind, AWholeSessionIsClean)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the sanitizer build is not run under valgrind";
-#endif
     const program_session& session = GetParam();
-    if (!program_exists(session.program))
-        GTEST_SKIP() << session.program << " is not built";
-    if (std::system("valgrind --version >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "valgrind is not installed";
     run_options options;
     options.run_under = {"valgrind", "--quiet", "--error-exitcode=1", "--leak-check=full",
                          "--errors-for-leak-kinds=definite,indirect"};

@@ -123,11 +123,6 @@ std::string program_path(const std::string& name)
     return std::string(VELORIN_PROGRAM_DIR) + "/" + name;
 }
 
-bool program_exists(const std::string& name)
-{
-    return access(program_path(name).c_str(), X_OK) == 0;
-}
-
 transcript run_transcript(const std::string& program, const std::string& input,
                           const run_options& options)
 {

@@ -41,9 +41,6 @@ struct transcript {
 // Path of a built program of the suite, by its name ("rectcal").
 std::string program_path(const std::string& name);
 
-// Whether that program has been built.
-bool program_exists(const std::string& name);
-
 // Runs the program in a fresh temporary folder with the given bytes as
 // standard input (from a file, so it sees the end of input after them).
 transcript run_transcript(const std::string& program, const std::string& input,
