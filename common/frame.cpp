@@ -1,5 +1,6 @@
 #include "frame.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +130,19 @@ void run_test_loops(geo_to_pixel pixel_x, geo_to_pixel pixel_y, pixel_to_geo lon
         print_position(lat, lon, closing);
         std::fputs("\n", stdout);
     }
+}
+
+bool model_is_finite(const double* c_x, const double* c_y, const double* c_long,
+                     const double* c_lat, int terms, double a)
+{
+    if (!std::isfinite(a))
+        return false;
+    const double* const vectors[] = {c_x, c_y, c_long, c_lat};
+    for (const double* vector : vectors)
+        for (int k = 0; k < terms; ++k)
+            if (!std::isfinite(vector[k]))
+                return false;
+    return true;
 }
 
 void save_result()

@@ -25,6 +25,18 @@ void guard_descriptor(int fd)
         close(placeholder);
 }
 
+// Flushes standard output. When anything written to it was lost, says so
+// in one line on standard error and returns false.
+bool output_delivered()
+{
+    int error = std::fflush(stdout) == 0 ? 0 : errno;
+    if (!std::ferror(stdout))
+        return true;
+    std::fprintf(stderr, "%s: error writing standard output: %s\n", program_name,
+                 error != 0 ? std::strerror(error) : "output lost");
+    return false;
+}
+
 }  // namespace
 
 void run_program(const char* name, int (*dialogue)())
@@ -38,21 +50,16 @@ void run_program(const char* name, int (*dialogue)())
 
 void end_program(int status)
 {
-    if (status == 0 && isatty(STDOUT_FILENO)) {
+    if (!std::ferror(stdout) && isatty(STDOUT_FILENO)) {
         std::fputs("\n \n Press Enter to continue \n", stdout);
         read_char();
     }
-    int error = std::fflush(stdout) == 0 ? 0 : errno;
-    if (std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: error writing standard output: %s\n", program_name,
-                     error != 0 ? std::strerror(error) : "output lost");
-        status = 1;
-    }
-    std::exit(status);
+    std::exit(output_delivered() ? status : status_failed);
 }
 
 void end_on_lost_input()
 {
     std::fputs("\n", stdout);
-    end_program(1);
+    output_delivered();
+    std::exit(status_failed);
 }

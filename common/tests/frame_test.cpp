@@ -77,8 +77,8 @@ TEST(FrameSession, DialoguesFromBannerToFile)
          "-5 42\n5\nE\nE\nout.txt\n",
          box + entry + no_tests + result_heading + block("-5.7") + file_prompt, 0,
          {{"out.txt", file_bytes(block("-5.7"))}}},
-        {"a failed fit stops before the loops",
-         "10\n999\n", box + entry + no_solution, 0, {}},
+        {"a failed fit stops before the loops, with status 1",
+         "10\n999\n", box + entry + no_solution, 1, {}},
         {"names that cannot be created are asked for again",
          "0\n5\nE\nE\nmissing/x.txt\n.\nout.txt\n",
          box + entry + no_tests + result + file_prompt + cannot_create + file_prompt
