@@ -17,8 +17,9 @@ namespace {
 // ends the word is read and dropped. Returns false when input ended before
 // a word began. too_long is set when the word did not fit name (its rest is
 // read and dropped); holds_zero when it contained a zero byte, which no file
-// name can hold.
-bool read_word(char (&name)[file_name_size], bool& too_long, bool& holds_zero)
+// name can hold; line_done when the word ended its line (with the line end
+// or the end of input), so that nothing of that line is left to read.
+bool read_word(char (&name)[file_name_size], bool& too_long, bool& holds_zero, bool& line_done)
 {
     auto is_blank = [](int c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     int c = read_char();
@@ -39,7 +40,16 @@ bool read_word(char (&name)[file_name_size], bool& too_long, bool& holds_zero)
         c = read_char();
     }
     name[length] = '\0';
+    line_done = c < 0 || c == '\n';
     return true;
+}
+
+// Reads and drops the rest of the current line, its line end included.
+void drop_rest_of_line()
+{
+    int c = read_char();
+    while (c >= 0 && c != '\n')
+        c = read_char();
 }
 
 // Writes result_text to the open file, each line end as CR LF, and closes
@@ -153,15 +163,18 @@ void save_result()
         std::fputs("\nEnter name of output file: ", stdout);
         bool too_long = false;
         bool holds_zero = false;
-        if (!read_word(name, too_long, holds_zero))
+        bool line_done = false;
+        if (!read_word(name, too_long, holds_zero, line_done))
             end_on_lost_input();
         std::FILE* file = too_long || holds_zero ? nullptr : std::fopen(name, "w");
-        if (file == nullptr) {
-            std::fputs("Error creating output file!\n", stdout);
-            continue;
-        }
-        if (write_block(file, name))
+        if (file != nullptr && write_block(file, name))
             return;
-        std::fputs("Error writing output file!\n", stdout);
+        std::fputs(file == nullptr ? "Error creating output file!\n"
+                                   : "Error writing output file!\n",
+                   stdout);
+        // What followed the refused name on its line is not the next name:
+        // "/nodir/my map.txt" must not go on to create "map.txt".
+        if (!line_done)
+            drop_rest_of_line();
     }
 }

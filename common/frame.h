@@ -42,7 +42,8 @@ void run_test_loops(geo_to_pixel pixel_x, geo_to_pixel pixel_y, pixel_to_geo lon
 // Shows result_text and asks for a file name until the block is written to
 // a file of that name, with CRLF line ends. Names of up to
 // file_name_size - 1 bytes are taken whole; a longer word is refused. A
-// name that cannot be created is answered with its message; a file that
-// could not be written whole is removed.
+// name that cannot be created or written is answered with its message and
+// the rest of its line is dropped, so the next name comes from the next
+// line; a file that could not be written whole is removed.
 constexpr int file_name_size = 4096;
 void save_result();

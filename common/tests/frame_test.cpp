@@ -79,6 +79,10 @@ TEST(FrameSession, DialoguesFromBannerToFile)
          {{"out.txt", file_bytes(block("-5.7"))}}},
         {"a failed fit stops before the loops, with status 1",
          "10\n999\n", box + entry + no_solution, 1, {}},
+        {"the rest of the line of a name that cannot be created is not the next name",
+         "0\n5\nE\nE\nmissing/my map.txt\n  \n ok.txt\n",
+         box + entry + no_tests + result + file_prompt + cannot_create + file_prompt, 0,
+         {{"ok.txt", file}}},
         {"names that cannot be created are asked for again",
          "0\n5\nE\nE\nmissing/x.txt\n.\nout.txt\n",
          box + entry + no_tests + result + file_prompt + cannot_create + file_prompt
@@ -180,6 +184,14 @@ TEST(FrameSession, AFailedWriteIsReportedAndTheNameAskedAgain)
     run_options options;
     options.file_size_limit = 100;
     t = run("0\n5\nE\nE\nbig.txt\n", options);
+    EXPECT_EQ(box + entry + no_tests + result + file_prompt + cannot_write + file_prompt + "\n",
+              t.output);
+    EXPECT_EQ(1, t.status);
+    EXPECT_TRUE(t.files.empty());
+
+    // The rest of the refused name's line is dropped, line end CR LF
+    // included: "map.txt" is not tried, the input ends at the next prompt.
+    t = run("0\n5\nE\nE\nbig.txt map.txt\r\n", options);
     EXPECT_EQ(box + entry + no_tests + result + file_prompt + cannot_write + file_prompt + "\n",
               t.output);
     EXPECT_EQ(1, t.status);
