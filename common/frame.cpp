@@ -1,7 +1,9 @@
 #include "frame.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,9 +54,26 @@ void drop_rest_of_line()
         c = read_char();
 }
 
+// Removes the partial file that a failed write left under name: the regular
+// file that the name resolves to, and only while it is still the file that
+// was written (same device and inode). A symbolic link on the way stays as
+// it was; a device, a directory or a file put there meanwhile is left alone.
+//   "out.txt" -> out.txt removed
+//   "link" -> target.txt: target.txt removed, the link left (now dangling)
+//   "/dev/full": nothing removed (not a regular file)
+void remove_partial_file(const char* name, const struct stat& written)
+{
+    char resolved[PATH_MAX];
+    const char* path = realpath(name, resolved) != nullptr ? resolved : name;
+    struct stat info;
+    if (lstat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == written.st_dev
+        && info.st_ino == written.st_ino)
+        unlink(path);
+}
+
 // Writes result_text to the open file, each line end as CR LF, and closes
-// it. Returns false when a write or the close failed; a partial regular
-// file is then removed (a device such as /dev/full is left alone).
+// it. Returns false when a write or the close failed (a full disk, the
+// file-size limit); the partial file is then removed (remove_partial_file).
 bool write_block(std::FILE* file, const char* name)
 {
     for (const char* p = result_text; *p != '\0'; ++p) {
@@ -63,11 +82,11 @@ bool write_block(std::FILE* file, const char* name)
         std::putc(*p, file);
     }
     bool ok = std::fflush(file) == 0 && !std::ferror(file);
-    struct stat info;
-    bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    struct stat written;
+    bool known = fstat(fileno(file), &written) == 0;
     ok = std::fclose(file) == 0 && ok;
-    if (!ok && regular)
-        unlink(name);
+    if (!ok && known)
+        remove_partial_file(name, written);
     return ok;
 }
 

@@ -45,6 +45,7 @@ void run_program(const char* name, int (*dialogue)())
     for (int fd = 0; fd <= 2; ++fd)
         guard_descriptor(fd);
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     end_program(dialogue());
 }
 

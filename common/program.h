@@ -10,8 +10,9 @@ constexpr int status_usage = 2;   // an argument the program does not take
 // suite ends; returns nothing, it exits. Before the dialogue it makes sure
 // that descriptors 0, 1 and 2 are open (a closed one gets a placeholder that
 // cannot be used in its stream's direction, so that a file the program opens
-// never becomes its standard output) and lets a write to a pipe whose reader
-// went away fail with an error instead of killing the program.
+// never becomes its standard output), and lets a write to a pipe whose reader
+// went away, or past the file-size limit, fail with an error instead of
+// killing the program.
 [[noreturn]] void run_program(const char* name, int (*dialogue)());
 
 // Ends the program with the given status (the dialogue's, status_done or

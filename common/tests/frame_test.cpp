@@ -198,4 +198,26 @@ TEST(FrameSession, AFailedWriteIsReportedAndTheNameAskedAgain)
     EXPECT_TRUE(t.files.empty());
 }
 
+TEST(FrameSession, AFailedWriteThroughALinkRemovesThePartialFileAndKeepsTheLink)
+{
+    // The block (428 bytes) outgrows the limit: each name is refused with
+    // "Error writing output file!" and the input then ends.
+    run_options options;
+    options.file_size_limit = 100;
+    options.files_before["target.txt"] = "an older file";
+    options.links_before["link.txt"] = "target.txt";
+    options.links_before["chain"] = "link.txt";
+    transcript t = run("0\n5\nE\nE\nlink.txt\nchain\n", options);
+    EXPECT_EQ(box + entry + no_tests + result + file_prompt + cannot_write + file_prompt
+                  + cannot_write + file_prompt + "\n",
+              t.output);
+    EXPECT_EQ(1, t.status);
+    // The partial file that the links led to is gone (created again through
+    // the dangling chain, and gone again); both links are left as they were.
+    EXPECT_TRUE(t.files.empty());
+    const std::map<std::string, std::string> links = {{"chain", "link.txt"},
+                                                      {"link.txt", "target.txt"}};
+    EXPECT_EQ(links, t.links);
+}
+
 }  // namespace
