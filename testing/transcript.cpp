@@ -127,6 +127,8 @@ std::map<std::string, std::string> symbolic_links(const std::string& folder)
     for (const std::string& word : options.run_under)
         command.push_back(const_cast<char*>(word.c_str()));
     command.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& word : options.arguments)
+        command.push_back(const_cast<char*>(word.c_str()));
     command.push_back(nullptr);
     execvp(command[0], command.data());
     _exit(127);

@@ -25,6 +25,8 @@ struct run_options {
     // it; 0 means no limit. SIGXFSZ keeps its default action, as in a shell:
     // a program that does not ignore it is killed by a write past the limit.
     long file_size_limit = 0;
+    // The program's command-line arguments (after its name).
+    std::vector<std::string> arguments;
     // A command the program runs under, such as valgrind and its options;
     // empty to run the program itself.
     std::vector<std::string> run_under;

@@ -64,7 +64,10 @@ int fixture_dialogue()
 
 }  // namespace
 
-int main()
+const program_texts texts = {"frame_fixture", "Runs the frame with a fixed block.\n",
+                              "answers.txt"};
+
+int main(int argc, char** argv)
 {
-    run_program("frame_fixture", fixture_dialogue);
+    run_program(argc, argv, texts, fixture_dialogue);
 }
