@@ -1,6 +1,9 @@
 #include "frame.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +19,9 @@ namespace {
 // ends the word is read and dropped. Returns false when input ended before
 // a word began. too_long is set when the word did not fit name (its rest is
 // read and dropped); holds_zero when it contained a zero byte, which no file
-// name can hold.
-bool read_word(char (&name)[file_name_size], bool& too_long, bool& holds_zero)
+// name can hold; line_done when the word ended its line (with the line end
+// or the end of input), so that nothing of that line is left to read.
+bool read_word(char (&name)[file_name_size], bool& too_long, bool& holds_zero, bool& line_done)
 {
     auto is_blank = [](int c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     int c = read_char();
@@ -38,12 +42,38 @@ bool read_word(char (&name)[file_name_size], bool& too_long, bool& holds_zero)
         c = read_char();
     }
     name[length] = '\0';
+    line_done = c < 0 || c == '\n';
     return true;
 }
 
+// Reads and drops the rest of the current line, its line end included.
+void drop_rest_of_line()
+{
+    int c = read_char();
+    while (c >= 0 && c != '\n')
+        c = read_char();
+}
+
+// Removes the partial file that a failed write left under name: the regular
+// file that the name resolves to, and only while it is still the file that
+// was written (same device and inode). A symbolic link on the way stays as
+// it was; a device, a directory or a file put there meanwhile is left alone.
+//   "out.txt" -> out.txt removed
+//   "link" -> target.txt: target.txt removed, the link left (now dangling)
+//   "/dev/full": nothing removed (not a regular file)
+void remove_partial_file(const char* name, const struct stat& written)
+{
+    char resolved[PATH_MAX];
+    const char* path = realpath(name, resolved) != nullptr ? resolved : name;
+    struct stat info;
+    if (lstat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == written.st_dev
+        && info.st_ino == written.st_ino)
+        unlink(path);
+}
+
 // Writes result_text to the open file, each line end as CR LF, and closes
-// it. Returns false when a write or the close failed; a partial regular
-// file is then removed (a device such as /dev/full is left alone).
+// it. Returns false when a write or the close failed (a full disk, the
+// file-size limit); the partial file is then removed (remove_partial_file).
 bool write_block(std::FILE* file, const char* name)
 {
     for (const char* p = result_text; *p != '\0'; ++p) {
@@ -52,11 +82,11 @@ bool write_block(std::FILE* file, const char* name)
         std::putc(*p, file);
     }
     bool ok = std::fflush(file) == 0 && !std::ferror(file);
-    struct stat info;
-    bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    struct stat written;
+    bool known = fstat(fileno(file), &written) == 0;
     ok = std::fclose(file) == 0 && ok;
-    if (!ok && regular)
-        unlink(name);
+    if (!ok && known)
+        remove_partial_file(name, written);
     return ok;
 }
 
@@ -131,6 +161,19 @@ void run_test_loops(geo_to_pixel pixel_x, geo_to_pixel pixel_y, pixel_to_geo lon
     }
 }
 
+bool model_is_finite(const double* c_x, const double* c_y, const double* c_long,
+                     const double* c_lat, int terms, double a)
+{
+    if (!std::isfinite(a))
+        return false;
+    const double* const vectors[] = {c_x, c_y, c_long, c_lat};
+    for (const double* vector : vectors)
+        for (int k = 0; k < terms; ++k)
+            if (!std::isfinite(vector[k]))
+                return false;
+    return true;
+}
+
 void save_result()
 {
     std::printf("\nResult:\n=======\n\n%s", result_text);
@@ -139,15 +182,18 @@ void save_result()
         std::fputs("\nEnter name of output file: ", stdout);
         bool too_long = false;
         bool holds_zero = false;
-        if (!read_word(name, too_long, holds_zero))
+        bool line_done = false;
+        if (!read_word(name, too_long, holds_zero, line_done))
             end_on_lost_input();
         std::FILE* file = too_long || holds_zero ? nullptr : std::fopen(name, "w");
-        if (file == nullptr) {
-            std::fputs("Error creating output file!\n", stdout);
-            continue;
-        }
-        if (write_block(file, name))
+        if (file != nullptr && write_block(file, name))
             return;
-        std::fputs("Error writing output file!\n", stdout);
+        std::fputs(file == nullptr ? "Error creating output file!\n"
+                                   : "Error writing output file!\n",
+                   stdout);
+        // What followed the refused name on its line is not the next name:
+        // "/nodir/my map.txt" must not go on to create "map.txt".
+        if (!line_done)
+            drop_rest_of_line();
     }
 }

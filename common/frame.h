@@ -18,8 +18,16 @@ using pixel_to_geo = double (*)(double x, double y);
 void print_banner(const char* title, const char* second_title = nullptr);
 
 // Prints "\n\aEquations have no solution, perhaps illegal parameters?\n",
-// the last words of a calibration whose fit failed.
+// the last words of a calibration whose fit failed. The dialogue then
+// returns status_failed at once: no test loops, no block shown, no file.
 void print_no_solution();
+
+// True when every value of the four coefficient vectors (terms values
+// each) and the angle a is a finite number. A fit can succeed and still
+// give no model: equal pixels for two calibration points make the inverse
+// divide by zero, C_Long = [-Inf, Inf, ...]. Such a model is a failed fit.
+bool model_is_finite(const double* c_x, const double* c_y, const double* c_long,
+                     const double* c_lat, int terms, double a);
 
 // read_pixel and read_angle for a calibrator: when standard input has ended
 // the program ends at once with status 1 (end_on_lost_input).
@@ -33,6 +41,9 @@ void run_test_loops(geo_to_pixel pixel_x, geo_to_pixel pixel_y, pixel_to_geo lon
 
 // Shows result_text and asks for a file name until the block is written to
 // a file of that name, with CRLF line ends. Names of up to
-// file_name_size - 1 bytes are taken whole; a longer word is refused.
+// file_name_size - 1 bytes are taken whole; a longer word is refused. A
+// name that cannot be created or written is answered with its message and
+// the rest of its line is dropped, so the next name comes from the next
+// line; a file that could not be written whole is removed.
 constexpr int file_name_size = 4096;
 void save_result();

@@ -8,6 +8,7 @@
 #include "frame.h"
 #include "pixel.h"
 #include "polynomial_state.h"
+#include "program.h"
 
 namespace {
 
@@ -113,12 +114,12 @@ int conecal_dialogue()
     print_banner(title);
     enter_grid();
     enter_pixels();
-    if (!calibrate()) {
+    if (!calibrate() || !model_is_finite(C_X, C_Y, C_Long, C_Lat, biquad_terms, A)) {
         print_no_solution();
-        return 0;
+        return status_failed;
     }
     run_test_loops(biquad_pixel_x, biquad_pixel_y, biquad_longitude, biquad_latitude,
                    position_closing::standard);
     save_result();
-    return 0;
+    return status_done;
 }

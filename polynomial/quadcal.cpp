@@ -7,6 +7,7 @@
 #include "entry.h"
 #include "frame.h"
 #include "polynomial_state.h"
+#include "program.h"
 
 namespace {
 
@@ -156,12 +157,12 @@ int quadcal_dialogue()
     print_banner(title);
     enter_pixel_grid();
     enter_coordinates();
-    if (!calibrate()) {
+    if (!calibrate() || !model_is_finite(C_X, C_Y, C_Long, C_Lat, biquad_terms, A)) {
         print_no_solution();
-        return 0;
+        return status_failed;
     }
     run_test_loops(biquad_pixel_x, biquad_pixel_y, biquad_longitude, biquad_latitude,
                    position_closing::quadrant);
     save_result();
-    return 0;
+    return status_done;
 }

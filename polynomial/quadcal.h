@@ -7,8 +7,9 @@
 // The whole dialogue of quadcal: banner, pixel grid and coordinate entry,
 // the fits of C_Long and C_Lat, the regular geographic grid and the
 // searched pixels of its nodes, the fits of C_X and C_Y, the angle A, the
-// test loops and the output file. Returns 0, also when a fit or a search
-// fails (after the failure message).
+// test loops and the output file. Returns status_done, or status_failed
+// after the failure message when a fit or a search fails or the model holds
+// a value that is not finite.
 int quadcal_dialogue();
 
 // Finds the pixel position (x, y) at which biquad_longitude and

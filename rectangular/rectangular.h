@@ -1,7 +1,9 @@
 // Entry functions of the rectangular calibrators. Each runs its whole
 // dialogue once (banner, calibration entry, fit, test loops, output file)
-// and returns 0 on every path; a lost standard input ends the program with
-// status 1 from inside the entry routines.
+// and returns status_done, or status_failed after the failure message when
+// a system has no solution or the model holds a value that is not finite;
+// a lost standard input ends the program with status 1 from inside the
+// entry routines.
 #pragma once
 
 // rectcal: the affine model from the three corners bottom-left,

@@ -6,6 +6,7 @@
 #include "entry.h"
 #include "frame.h"
 #include "position.h"
+#include "program.h"
 #include "rectangular.h"
 #include "rectangular_state.h"
 #include "solver.h"
@@ -99,7 +100,7 @@ int rectcal_dialogue()
 
     if (!fit_pixels()) {
         print_no_solution();
-        return 0;
+        return status_failed;
     }
     block_begin();
     block_append_vector("C_X", C_X, affine_terms);
@@ -116,8 +117,12 @@ int rectcal_dialogue()
     block_append_vector("C_Lat", C_Lat, affine_terms);
     block_append_a(A);
 
+    if (!model_is_finite(C_X, C_Y, C_Long, C_Lat, affine_terms, A)) {
+        print_no_solution();
+        return status_failed;
+    }
     run_test_loops(affine_pixel_x, affine_pixel_y, affine_longitude, affine_latitude,
                    position_closing::standard);
     save_result();
-    return 0;
+    return status_done;
 }

@@ -4,6 +4,7 @@
 #include "entry.h"
 #include "frame.h"
 #include "position.h"
+#include "program.h"
 #include "rectangular.h"
 #include "rectangular_state.h"
 #include "solver.h"
@@ -49,7 +50,7 @@ int rectfree_dialogue()
     if (!fit_vector(C_X, point_lon, point_lat, point_x)
         || !fit_vector(C_Y, point_lat, point_lon, point_y)) {
         print_no_solution();
-        return 0;
+        return status_failed;
     }
     block_begin();
     block_append_vector("C_X", C_X, affine_terms);
@@ -63,8 +64,12 @@ int rectfree_dialogue()
     A = angle_from_tangent(-C_X[2] / C_X[1]);
     block_append_a(A);
 
+    if (!model_is_finite(C_X, C_Y, C_Long, C_Lat, affine_terms, A)) {
+        print_no_solution();
+        return status_failed;
+    }
     run_test_loops(affine_pixel_x, affine_pixel_y, affine_longitude, affine_latitude,
                    position_closing::standard);
     save_result();
-    return 0;
+    return status_done;
 }

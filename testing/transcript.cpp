@@ -67,6 +67,22 @@ std::map<std::string, std::string> regular_files(const std::string& folder)
     return files;
 }
 
+std::map<std::string, std::string> symbolic_links(const std::string& folder)
+{
+    std::map<std::string, std::string> links;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string path = folder + "/" + entry->d_name;
+            char target[4096];
+            ssize_t length = readlink(path.c_str(), target, sizeof target);
+            if (length >= 0)
+                links[entry->d_name] = std::string(target, static_cast<std::size_t>(length));
+        }
+        closedir(dir);
+    }
+    return links;
+}
+
 // In the child: connects the descriptors, applies the limits, and becomes
 // the program. Never returns.
 // Standard output and error go to pipes, so that a file-size limit on the
@@ -101,8 +117,8 @@ std::map<std::string, std::string> regular_files(const std::string& folder)
     }
     for (int fd = 3; fd < 256; ++fd)
         close(fd);
+    std::signal(SIGXFSZ, SIG_DFL);
     if (options.file_size_limit > 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                      static_cast<rlim_t>(options.file_size_limit)};
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -111,6 +127,8 @@ std::map<std::string, std::string> regular_files(const std::string& folder)
     for (const std::string& word : options.run_under)
         command.push_back(const_cast<char*>(word.c_str()));
     command.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& word : options.arguments)
+        command.push_back(const_cast<char*>(word.c_str()));
     command.push_back(nullptr);
     execvp(command[0], command.data());
     _exit(127);
@@ -132,6 +150,9 @@ transcript run_transcript(const std::string& program, const std::string& input,
     write_file(input_path, input);
     for (const auto& [name, bytes] : options.files_before)
         write_file(work + "/" + name, bytes);
+    for (const auto& [name, target] : options.links_before)
+        if (symlink(target.c_str(), (work + "/" + name).c_str()) != 0)
+            std::abort();
 
     transcript result;
     int output_pipe[2], error_pipe[2];
@@ -186,6 +207,7 @@ transcript run_transcript(const std::string& program, const std::string& input,
     if (WIFEXITED(wait_status))
         result.status = WEXITSTATUS(wait_status);
     result.files = regular_files(work);
+    result.links = symbolic_links(work);
     remove_folder(work);
     remove_folder(side);
     return result;

@@ -17,10 +17,16 @@ enum class output_target {
 struct run_options {
     // Files put into the working folder before the run, name -> bytes.
     std::map<std::string, std::string> files_before;
+    // Symbolic links put into the working folder before the run,
+    // name -> target.
+    std::map<std::string, std::string> links_before;
     output_target output = output_target::captured;
-    // Largest file the child may write (RLIMIT_FSIZE, SIGXFSZ ignored);
-    // 0 means no limit.
+    // Largest file the child may write (RLIMIT_FSIZE), as `ulimit -f` sets
+    // it; 0 means no limit. SIGXFSZ keeps its default action, as in a shell:
+    // a program that does not ignore it is killed by a write past the limit.
     long file_size_limit = 0;
+    // The program's command-line arguments (after its name).
+    std::vector<std::string> arguments;
     // A command the program runs under, such as valgrind and its options;
     // empty to run the program itself.
     std::vector<std::string> run_under;
@@ -34,8 +40,11 @@ struct transcript {
     int status = -1;           // exit status; -1 when killed by a signal
     bool timed_out = false;
     // Every regular file in the working folder after the run, name -> bytes
-    // (files_before included, as the program left them).
+    // (files_before included, as the program left them); a link to a
+    // regular file is listed too, under its own name.
     std::map<std::string, std::string> files;
+    // Every symbolic link in the working folder after the run, name -> target.
+    std::map<std::string, std::string> links;
 };
 
 // Path of a built program of the suite, by its name ("rectcal").

@@ -46,7 +46,7 @@ int fixture_dialogue()
     int32_t pixel = calibrator_read_pixel("Pixel : ");
     if (pixel == failing_pixel) {
         print_no_solution();
-        return 0;
+        return status_failed;
     }
     const double c_x[] = {100, 200, 0}, c_y[] = {5000, -400, 0};
     const double c_long[] = {-0.5, 0.005, 0}, c_lat[] = {12.5, -0.0025, 0};
@@ -59,12 +59,15 @@ int fixture_dialogue()
     run_test_loops(fixture_pixel_x, fixture_pixel_y, fixture_longitude, fixture_latitude,
                    position_closing::standard);
     save_result();
-    return 0;
+    return status_done;
 }
 
 }  // namespace
 
-int main()
+const program_texts texts = {"frame_fixture", "Runs the frame with a fixed block.\n",
+                              "answers.txt"};
+
+int main(int argc, char** argv)
 {
-    run_program("frame_fixture", fixture_dialogue);
+    run_program(argc, argv, texts, fixture_dialogue);
 }

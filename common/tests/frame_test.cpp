@@ -77,8 +77,12 @@ TEST(FrameSession, DialoguesFromBannerToFile)
          "-5 42\n5\nE\nE\nout.txt\n",
          box + entry + no_tests + result_heading + block("-5.7") + file_prompt, 0,
          {{"out.txt", file_bytes(block("-5.7"))}}},
-        {"a failed fit stops before the loops",
-         "10\n999\n", box + entry + no_solution, 0, {}},
+        {"a failed fit stops before the loops, with status 1",
+         "10\n999\n", box + entry + no_solution, 1, {}},
+        {"the rest of the line of a name that cannot be created is not the next name",
+         "0\n5\nE\nE\nmissing/my map.txt\n  \n ok.txt\n",
+         box + entry + no_tests + result + file_prompt + cannot_create + file_prompt, 0,
+         {{"ok.txt", file}}},
         {"names that cannot be created are asked for again",
          "0\n5\nE\nE\nmissing/x.txt\n.\nout.txt\n",
          box + entry + no_tests + result + file_prompt + cannot_create + file_prompt
@@ -184,6 +188,36 @@ TEST(FrameSession, AFailedWriteIsReportedAndTheNameAskedAgain)
               t.output);
     EXPECT_EQ(1, t.status);
     EXPECT_TRUE(t.files.empty());
+
+    // The rest of the refused name's line is dropped, line end CR LF
+    // included: "map.txt" is not tried, the input ends at the next prompt.
+    t = run("0\n5\nE\nE\nbig.txt map.txt\r\n", options);
+    EXPECT_EQ(box + entry + no_tests + result + file_prompt + cannot_write + file_prompt + "\n",
+              t.output);
+    EXPECT_EQ(1, t.status);
+    EXPECT_TRUE(t.files.empty());
+}
+
+TEST(FrameSession, AFailedWriteThroughALinkRemovesThePartialFileAndKeepsTheLink)
+{
+    // The block (428 bytes) outgrows the limit: each name is refused with
+    // "Error writing output file!" and the input then ends.
+    run_options options;
+    options.file_size_limit = 100;
+    options.files_before["target.txt"] = "an older file";
+    options.links_before["link.txt"] = "target.txt";
+    options.links_before["chain"] = "link.txt";
+    transcript t = run("0\n5\nE\nE\nlink.txt\nchain\n", options);
+    EXPECT_EQ(box + entry + no_tests + result + file_prompt + cannot_write + file_prompt
+                  + cannot_write + file_prompt + "\n",
+              t.output);
+    EXPECT_EQ(1, t.status);
+    // The partial file that the links led to is gone (created again through
+    // the dangling chain, and gone again); both links are left as they were.
+    EXPECT_TRUE(t.files.empty());
+    const std::map<std::string, std::string> links = {{"chain", "link.txt"},
+                                                      {"link.txt", "target.txt"}};
+    EXPECT_EQ(links, t.links);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ struct failure_case {
 };
 
 // Every way the calibration stops: asked for all nine pixels, then the
-// message, status 0, no test loop and no file.
+// message, status 1, no test loop and no file.
 TEST(ConecalSession, FailuresStopAfterTheEntry)
 {
     const failure_case cases[] = {
@@ -107,7 +107,7 @@ TEST(ConecalSession, FailuresStopAfterTheEntry)
         transcript run = run_transcript(program_path("conecal"), entry_input(c.angles, c.x, c.y));
         EXPECT_EQ(cone_banner + entry_output(c.latitudes, c.longitudes) + no_solution,
                   run.output);
-        EXPECT_EQ(0, run.status);
+        EXPECT_EQ(1, run.status);
         EXPECT_TRUE(run.files.empty());
     }
 }

@@ -80,7 +80,7 @@ TEST(QuadcalSession, LinearMapFullSession)
 }
 
 // Every way the calibration stops: all nine coordinate pairs asked, then
-// the message, status 0, no test loop and no file.
+// the message, status 1, no test loop and no file.
 TEST(QuadcalSession, FailuresStopAfterTheEntry)
 {
     const struct {
@@ -114,7 +114,7 @@ TEST(QuadcalSession, FailuresStopAfterTheEntry)
                                      {c.pixels[3], c.pixels[4], c.pixels[5]})
                       + no_solution,
                   run.output);
-        EXPECT_EQ(0, run.status);
+        EXPECT_EQ(1, run.status);
         EXPECT_TRUE(run.files.empty());
     }
 }

@@ -45,3 +45,17 @@ inline void expect_block(const written& w, const std::string& block)
     EXPECT_EQ(session::file_bytes(block), w.file);
     EXPECT_EQ(0, w.status);
 }
+
+// The calibration stopped after the entries as after an unsolvable system:
+// the failure message is the last output, no test loop ran, no block was
+// shown, no file was written, status 1.
+inline void expect_stop(const written& w)
+{
+    const std::string& last = session::no_solution;
+    EXPECT_EQ(std::string::npos, w.shown.find("Exit Loops"));
+    EXPECT_EQ(std::string::npos, w.shown.find("Result:"));
+    EXPECT_EQ("(no file)", w.file);
+    EXPECT_EQ(1, w.status);
+    ASSERT_GE(w.shown.size(), last.size());
+    EXPECT_EQ(last, w.shown.substr(w.shown.size() - last.size()));
+}

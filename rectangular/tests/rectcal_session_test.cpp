@@ -141,7 +141,7 @@ TEST(RectcalSession, UnsolvableSystemsEndWithTheMessageAndNoFile)
         SCOPED_TRACE(c.name);
         transcript t = run(c.input);
         EXPECT_EQ(c.output, t.output);
-        EXPECT_EQ(0, t.status);
+        EXPECT_EQ(1, t.status);
         EXPECT_TRUE(t.files.empty());
         EXPECT_EQ("", t.error_output);
     }
@@ -216,31 +216,28 @@ TEST(RectcalExamples, ReversedRectangleIsAcceptedAndPassesThroughThePoints)
                  example_block);
 }
 
-TEST(RectcalExamples, TopLeftOnTheRowOfBottomLeft)
+TEST(RectcalExamples, ModelsWithValuesThatAreNotFiniteStopLikeAnUnsolvableSystem)
 {
-    // Y2 = Y0: the quotient of A is infinite, A is written by the sign of
-    // X2 - X0. C_Y[1] is 0, so the inversion divides by zero: the
-    // longitude's D is NaN, the latitude's special branch gives -Inf, Inf.
-    const std::string tail =
-        vector_line("C_Y", " 1.1000000000E+03", " 0.0000000000E+00", " 0.0000000000E+00")
-        + vector_line("C_Long", "              NaN", "              NaN", "              NaN")
-        + vector_line("C_Lat", "             -Inf", "              Inf", " 0.0000000000E+00");
-    expect_block(calibrate("48\n49\n9\n10\n", "100\n1100\n1100\n1100\n200\n1100\n"),
-                 vector_line("C_X", "-1.3700000000E+04", " 1.0000000000E+03",
-                             " 1.0000000000E+02")
-                     + tail + a_line("90.0"));
-    expect_block(calibrate("48\n49\n9\n10\n", "100\n1100\n1100\n1100\n0\n1100\n"),
-                 vector_line("C_X", "-4.1000000000E+03", " 1.0000000000E+03",
-                             "-1.0000000000E+02")
-                     + tail + a_line("-90.0"));
-    // The same pixel as well: 0 / 0, A is NaN.
-    const std::string block =
-        vector_line("C_X", "-8.9000000000E+03", " 1.0000000000E+03", " 0.0000000000E+00")
-        + vector_line("C_Y", " 1.1000000000E+03", " 0.0000000000E+00", " 0.0000000000E+00")
-        + vector_line("C_Long", " 8.9000000000E+00", " 1.0000000000E-03", " 0.0000000000E+00")
-        + vector_line("C_Lat", "             -Inf", "              Inf", " 0.0000000000E+00")
-        + a_line("NaN");
-    expect_block(calibrate("48\n49\n9\n10\n", "100\n1100\n1100\n1100\n100\n1100\n"), block);
+    // Every system solves, but the inversion divides by zero, so C_Long or
+    // C_Lat (and in the last case A) would hold Inf or NaN.
+    const struct {
+        const char* name;
+        std::string pixels;
+    } cases[] = {
+        // Y2 = Y0 makes C_Y[1] = 0: the longitude's D is 0/0, the latitude
+        // divides 1 by C_Y[1] = 0.
+        {"top-left right of bottom-left on its row", "100\n1100\n1100\n1100\n200\n1100\n"},
+        {"top-left left of bottom-left on its row", "100\n1100\n1100\n1100\n0\n1100\n"},
+        // And X2 = X0: A = atan(0 / 0) is NaN too.
+        {"top-left on the pixel of bottom-left", "100\n1100\n1100\n1100\n100\n1100\n"},
+        // X1 = X0 and X2 = X0 make C_X[1] = C_X[2] = 0: C_X says nothing
+        // about the position, the inversion divides by zero.
+        {"bottom-right X equal to bottom-left X", "100\n1100\n100\n1200\n100\n100\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_stop(calibrate("48\n49\n9\n10\n", c.pixels));
+    }
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(RectfreeSession, PointsOnOneLineEndWithTheMessageAndNoFile)
         SCOPED_TRACE(c.name);
         transcript t = run(c.input);
         EXPECT_EQ(box + all_point_prompts + no_solution, t.output);
-        EXPECT_EQ(0, t.status);
+        EXPECT_EQ(1, t.status);
         EXPECT_TRUE(t.files.empty());
         EXPECT_EQ("", t.error_output);
     }
@@ -173,17 +173,26 @@ TEST(RectfreeExamples, LeaningMapTakesAFromCX)
                  third_example_block);
 }
 
-TEST(RectfreeExamples, PixelXIndependentOfLongitude)
+TEST(RectfreeExamples, ModelsWithValuesThatAreNotFiniteStopLikeAnUnsolvableSystem)
 {
-    // C_X = (-4700, 0, 100): A = atan(-100 / 0) is -90; the longitude's D
-    // is 0/100 - 0/(-1000) = 0, so C_Long divides by zero.
-    const std::string block =
-        vector_line("C_X", "-4.7000000000E+03", " 0.0000000000E+00", " 1.0000000000E+02")
-        + vector_line("C_Y", " 4.9100000000E+04", "-1.0000000000E+03", " 0.0000000000E+00")
-        + vector_line("C_Long", "             -Inf", "              Inf", "              Inf")
-        + vector_line("C_Lat", " 4.9100000000E+01", "-1.0000000000E-03", " 0.0000000000E+00")
-        + a_line("-90.0");
-    expect_block(calibrate("48\n9\n100\n1100\n48\n10\n100\n1100\n49\n9\n200\n100\n"), block);
+    const struct {
+        const char* name;
+        std::string points;
+    } cases[] = {
+        // C_X = (-4700, 0, 100): A = atan(-100 / 0) is -90, but the
+        // longitude's D is 0/100 - 0/(-1000) = 0, so C_Long divides by zero.
+        {"pixel X independent of longitude",
+         "48\n9\n100\n1100\n48\n10\n100\n1100\n49\n9\n200\n100\n"},
+        // The first two points on pixel (100, 1100), the third straight
+        // above: C_X = (100, 0, 0), so A = atan(-0 / 0) is NaN and the
+        // inversion divides by zero.
+        {"two points on one pixel",
+         "48\n9\n100\n1100\n48\n10\n100\n1100\n49\n9\n100\n100\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_stop(calibrate(c.points));
+    }
 }
 
 }  // namespace
