@@ -4,6 +4,7 @@
 // exactly linear 47..49 / 10..12 map for the polynomial ones).
 #pragma once
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -71,6 +72,11 @@ inline bool complete_block_file(const std::string& bytes)
     std::string error;
     if (!parse_block(bytes, "block", c, error, coefficients::any))
         return false;
+    // An A just below zero is written "-0.0", which reads back as a negative
+    // zero, and a zero is written "0.0"; a value just below zero gives the
+    // written text again.
+    if (c.a == 0.0 && std::signbit(c.a))
+        c.a = -0.01;
     for (key_order order : {key_order::pixel_first, key_order::geo_first}) {
         if (session::file_bytes(format_block(c, order)) == bytes)
             return true;
