@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "model.h"
+#include "calibration.h"
 
 namespace {
 

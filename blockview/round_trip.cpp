@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model.h"
+#include "calibration.h"
 
 round_trip_grid sample_round_trip(const calibration& c, int width, int height)
 {

@@ -1,16 +1,15 @@
 // The coefficient block: the text that Velorin's map definitions take,
-// composed in result_text one part at a time through value_text.
+// composed in result_text one part at a time through value_text, with the
+// writers of block_format.h (which fix every byte of it).
 //
 //                       C_X         : [ 1.0000000000E+02,  2.0000000000E+02,  0.0000000000E+00],
 //                       ...
 //                       A           : 0.0,
 //   (and an empty line)
 //
-// Each key line is 22 blanks, the key left-aligned in 12 characters and
-// ": [" (37 characters); each value "%17.10E"; values separated by ", ",
-// in a vector of nine values by ",\n" and 37 blanks after the third and
-// sixth. A zero, negative zero included, is written as a positive zero;
-// values that are not finite as Inf, -Inf or NaN, padded like a number.
+// The routines here only append; the text of each piece (widths, number
+// format, the spelling of zeros and of values that are not finite) is that
+// of block_format.h.
 #pragma once
 
 // Empties result_text; the first vector of a block follows.

@@ -1,9 +1,11 @@
 // Runs every prepared example of examples/ through its program, the way the
 // README tells users to, and checks what can be checked without trusting
 // the program's own arithmetic:
-// - a calibrator exits 0 and writes a complete coefficient block, and the
-//   block's model, evaluated here from its printed coefficients, puts each
-//   calibration point of the answer file on its pixel within one pixel;
+// - a calibrator exits 0 and writes a complete coefficient block (read back
+//   with the shared reader, it formats to the same bytes, in the program's
+//   key order), and the block's model, evaluated from its printed
+//   coefficients, puts each calibration point of the answer file on its
+//   pixel within one pixel;
 // - ed50conv exits 0, answers every position, and each answer lies within
 //   20 m of the position that PROJ's Helmert shift for ED50 gives.
 #include <cctype>
@@ -11,13 +13,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <map>
 #include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "block_file.h"
+#include "block_format.h"
+#include "session_texts.h"
 #include "transcript.h"
 
 namespace {
@@ -37,163 +41,23 @@ constexpr double dms(double degrees, double minutes, double seconds = 0.0)
     return degrees + minutes / 60.0 + seconds / 3600.0;
 }
 
-// ---------------------------------------------------------------- the block
-
-struct parsed_block {
-    std::vector<std::string> keys;                  // in the order written
-    std::map<std::string, std::vector<double>> vectors;
-    std::string a_text;                             // the value of A as written
-};
-
-const std::string key_indent(22, ' ');
-const std::string continuation(37, ' ');
-
-// Reads one value field: at least 17 characters, blanks on the left, a
-// number in the form "-1.2345678901E+02" or Inf/-Inf/NaN.
-bool read_field(const std::string& text, std::size_t& at, double& value, std::string& fault)
-{
-    static const std::regex number(R"( *(-?[0-9]\.[0-9]{10}E[-+][0-9]{2,3}|-?Inf|NaN))");
-    std::size_t end = text.find_first_of(",]", at);
-    if (end == std::string::npos) {
-        fault = "value without end";
-        return false;
-    }
-    std::string field = text.substr(at, end - at);
-    if (field.size() < 17 || !std::regex_match(field, number)) {
-        fault = "malformed value field '" + field + "'";
-        return false;
-    }
-    value = std::strtod(field.c_str(), nullptr);
-    at = end;
-    return true;
-}
-
-// Parses the block as the console shows it (line ends "\n"); an empty fault
-// means the text is one complete, well-formed block.
-parsed_block parse_block(const std::string& text, std::size_t values_per_key, std::string& fault)
-{
-    parsed_block block;
-    std::size_t at = 0;
-    while (at < text.size() && fault.empty()) {
-        if (text.compare(at, key_indent.size(), key_indent) != 0) {
-            fault = "line without the 22-blank indent";
-            break;
-        }
-        std::string key = text.substr(at + 22, 12);
-        std::string name = key.substr(0, key.find(' '));
-        if (name == "A") {
-            static const std::regex a_line("A {11}: (-?[0-9]+\\.[0-9]|-?Inf|NaN),\n\n");
-            std::smatch match;
-            std::string rest = text.substr(at + 22);
-            if (!std::regex_match(rest, match, a_line))
-                fault = "malformed or misplaced A line";
-            else
-                block.a_text = match[1];
-            block.keys.push_back("A");
-            at = text.size();
-            break;
-        }
-        if (text.compare(at + 34, 3, ": [") != 0) {
-            fault = "key '" + name + "' not followed by ': ['";
-            break;
-        }
-        at += 37;
-        std::vector<double> values;
-        for (std::size_t k = 0; k < values_per_key && fault.empty(); ++k) {
-            double value = 0.0;
-            if (!read_field(text, at, value, fault))
-                break;
-            values.push_back(value);
-            bool last = k + 1 == values_per_key;
-            std::string separator = last ? "],\n"
-                                    : (values_per_key == 9 && (k == 2 || k == 5))
-                                        ? ",\n" + continuation
-                                        : ", ";
-            if (text.compare(at, separator.size(), separator) != 0)
-                fault = "wrong separator after value " + std::to_string(k) + " of " + name;
-            at += separator.size();
-        }
-        block.keys.push_back(name);
-        block.vectors[name] = values;
-    }
-    if (fault.empty() && (block.keys.empty() || block.keys.back() != "A"))
-        fault = "block without its A line";
-    return block;
-}
-
-// The file's bytes: the block with every line end written as CR LF, nothing
-// else. Returns the block with plain line ends, or sets fault.
-std::string block_from_file(const std::string& bytes, std::string& fault)
-{
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == '\r') {
-            if (i + 1 >= bytes.size() || bytes[i + 1] != '\n') {
-                fault = "carriage return without line feed";
-                return "";
-            }
-            continue;
-        }
-        if (c == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
-            fault = "line feed without carriage return";
-            return "";
-        }
-        if (c != '\n' && (c < 0x20 || c > 0x7e)) {
-            fault = "byte outside printable ASCII";
-            return "";
-        }
-        text += static_cast<char>(c);
-    }
-    if (bytes.size() < 5 || bytes.compare(bytes.size() - 5, 5, ",\r\n\r\n") != 0)
-        fault = "file does not end with \",\\r\\n\\r\\n\"";
-    return text;
-}
-
-// ---------------------------------------------------------------- the models
-
-// Affine model, three values a vector: X = C_X[0] + C_X[1]*lon + C_X[2]*lat,
-// Y = C_Y[0] + C_Y[1]*lat + C_Y[2]*lon, lon = C_Long[0] + C_Long[1]*x +
-// C_Long[2]*y, lat = C_Lat[0] + C_Lat[1]*y + C_Lat[2]*x.
-double affine(const std::vector<double>& c, double first, double second)
-{
-    return c[0] + c[1] * first + c[2] * second;
-}
-
-// Biquadratic model, nine values a vector: value 3*k + j multiplies
-// u^j * v^k. u, v are (lat, lon) for C_X, (lon, lat) for C_Y, (y, x) for
-// C_Long and (x, y) for C_Lat.
-double biquad(const std::vector<double>& c, double u, double v)
-{
-    double sum = 0.0;
-    for (int k = 0; k < 3; ++k)
-        for (int j = 0; j < 3; ++j)
-            sum += c[3 * k + j] * std::pow(u, j) * std::pow(v, k);
-    return sum;
-}
-
 struct calibration_point {
     double latitude, longitude;  // decimal degrees
     double x, y;                 // pixel
 };
 
-enum class model { affine, biquadratic };
-
 struct calibrator_example {
     const char* program;
     const char* answers;    // file in examples/
     const char* output;     // the file name the answers give
-    model kind;
-    std::vector<std::string> keys;
+    int terms;             // values per vector
+    key_order order;       // in which the program writes its vectors
     std::vector<calibration_point> points;  // as the answer file gives them
     // Which direction passes exactly through the points the user typed:
     // geo to pixel where the user typed pixels, pixel to geo where the user
     // typed positions.
     bool user_typed_positions;
 };
-
-const std::vector<std::string> xy_first = {"C_X", "C_Y", "C_Long", "C_Lat", "A"};
-const std::vector<std::string> geo_first = {"C_Long", "C_Lat", "C_X", "C_Y", "A"};
 
 // The Freiburg sheet: the rectangle 47 50 to 48 10 N, 7 40 to 8 10 E, corners
 // bottom-left, bottom-right, top-left.
@@ -233,13 +97,14 @@ const std::vector<calibration_point> kiel_bay = {
 };
 
 const calibrator_example calibrator_examples[] = {
-    {"rectcal", "rectcal-answers.txt", "freiburg-sheet.txt", model::affine, xy_first, freiburg,
+    {"rectcal", "rectcal-answers.txt", "freiburg-sheet.txt", affine_terms, key_order::pixel_first,
+     freiburg,
      false},
-    {"rectfree", "rectfree-answers.txt", "lake-constance.txt", model::affine, xy_first,
-     lake_constance, false},
-    {"conecal", "conecal-answers.txt", "tyrol-200k.txt", model::biquadratic, xy_first, tyrol,
-     false},
-    {"quadcal", "quadcal-answers.txt", "kiel-bay-chart.txt", model::biquadratic, geo_first,
+    {"rectfree", "rectfree-answers.txt", "lake-constance.txt", affine_terms,
+     key_order::pixel_first, lake_constance, false},
+    {"conecal", "conecal-answers.txt", "tyrol-200k.txt", biquad_terms, key_order::pixel_first,
+     tyrol, false},
+    {"quadcal", "quadcal-answers.txt", "kiel-bay-chart.txt", biquad_terms, key_order::geo_first,
      kiel_bay, true},
 };
 
@@ -248,17 +113,10 @@ struct evaluated {
     double longitude, latitude;  // position of a pixel
 };
 
-evaluated evaluate(const calibrator_example& example, const parsed_block& block, double lat,
-                   double lon, double x, double y)
+evaluated evaluate(const calibration& c, double lat, double lon, double x, double y)
 {
-    const auto& cx = block.vectors.at("C_X");
-    const auto& cy = block.vectors.at("C_Y");
-    const auto& clong = block.vectors.at("C_Long");
-    const auto& clat = block.vectors.at("C_Lat");
-    if (example.kind == model::affine)
-        return {affine(cx, lon, lat), affine(cy, lat, lon), affine(clong, x, y),
-                affine(clat, y, x)};
-    return {biquad(cx, lat, lon), biquad(cy, lon, lat), biquad(clong, y, x), biquad(clat, x, y)};
+    return {model_pixel_x(c, lat, lon), model_pixel_y(c, lat, lon), model_longitude(c, x, y),
+            model_latitude(c, x, y)};
 }
 
 void PrintTo(const calibrator_example& example, std::ostream* out)
@@ -275,16 +133,23 @@ TEST_P(CalibratorExample, WritesABlockWhoseModelHitsEveryCalibrationPoint)
 
     ASSERT_EQ(0, run.status) << run.output;
     ASSERT_EQ(1u, run.files.count(example.output)) << "no file " << example.output;
-    std::string fault;
-    std::string text = block_from_file(run.files.at(example.output), fault);
-    ASSERT_EQ("", fault);
-    // The file holds the block shown on the console after "Result:".
-    EXPECT_NE(std::string::npos,
-              run.output.find("\nResult:\n=======\n\n" + text + "\nEnter name of output file: "));
-    std::size_t values_per_key = example.kind == model::affine ? 3 : 9;
-    parsed_block block = parse_block(text, values_per_key, fault);
-    ASSERT_EQ("", fault);
-    ASSERT_EQ(example.keys, block.keys);
+    // The file holds the block shown on the console after "Result:", with
+    // CR LF line ends.
+    std::size_t from = run.output.find(session::result_heading);
+    ASSERT_NE(std::string::npos, from);
+    from += session::result_heading.size();
+    std::size_t to = run.output.find(session::file_prompt, from);
+    ASSERT_NE(std::string::npos, to);
+    const std::string shown = run.output.substr(from, to - from);
+    const std::string& file = run.files.at(example.output);
+    EXPECT_EQ(session::file_bytes(shown), file);
+    // A complete block of finite coefficients, written exactly as the block
+    // format has it in this program's key order.
+    calibration block;
+    std::string error;
+    ASSERT_TRUE(parse_block(file, example.output, block, error)) << error;
+    ASSERT_EQ(example.terms, block.terms);
+    EXPECT_EQ(shown, format_block(block, example.order));
 
     // One pixel in degrees of latitude and longitude, from the points' own
     // spread (first point against the one farthest from it in each sense).
@@ -303,7 +168,7 @@ TEST_P(CalibratorExample, WritesABlockWhoseModelHitsEveryCalibrationPoint)
     for (std::size_t i = 0; i < example.points.size(); ++i) {
         const calibration_point& p = example.points[i];
         SCOPED_TRACE("calibration point " + std::to_string(i));
-        evaluated at = evaluate(example, block, p.latitude, p.longitude, p.x, p.y);
+        evaluated at = evaluate(block, p.latitude, p.longitude, p.x, p.y);
         if (example.user_typed_positions) {
             // quadcal: the pixel-to-geo model passes through what was typed.
             EXPECT_NEAR(p.longitude, at.longitude, lon_per_pixel);
@@ -315,7 +180,7 @@ TEST_P(CalibratorExample, WritesABlockWhoseModelHitsEveryCalibrationPoint)
         // And back: the position that the block gives for the pixel returns
         // to the pixel through the geo-to-pixel model (exactly for the affine
         // model; the two biquadratic directions are fitted separately).
-        evaluated back = evaluate(example, block, at.latitude, at.longitude, 0, 0);
+        evaluated back = evaluate(block, at.latitude, at.longitude, 0, 0);
         EXPECT_NEAR(p.x, back.x, 1.0);
         EXPECT_NEAR(p.y, back.y, 1.0);
     }
@@ -381,45 +246,6 @@ TEST(Ed50convExample, EveryPositionWithin20MetresOfProj)
                                answers[i].second),
                   20.0);
     }
-}
-
-// The parser above must refuse what is not a complete block, or the checks
-// built on it prove nothing.
-TEST(ExampleBlockParser, RefusesIncompleteOrMalformedBlocks)
-{
-    const std::string line_x =
-        key_indent + "C_X         : [ 1.0000000000E+02,  2.0000000000E+02,  0.0000000000E+00],\n";
-    const std::string a_line = key_indent + "A           : 0.0,\n\n";
-    struct parse_case {
-        const char* name;
-        std::string text;
-        bool complete;
-    };
-    const parse_case cases[] = {
-        {"vector and A line", line_x + a_line, true},
-        {"no A line", line_x, false},
-        {"A line without its empty line", line_x + key_indent + "A           : 0.0,\n", false},
-        {"a value cut short",
-         key_indent + "C_X         : [ 1.0000000000E+02,  2.00000E+02,  0.0000000000E+00],\n"
-             + a_line,
-         false},
-        {"two values only",
-         key_indent + "C_X         : [ 1.0000000000E+02,  2.0000000000E+02],\n" + a_line, false},
-        {"missing indent", line_x.substr(1) + a_line, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string fault;
-        parse_block(c.text, 3, fault);
-        EXPECT_EQ(c.complete, fault.empty()) << fault;
-    }
-    std::string fault;
-    block_from_file(line_x + a_line, fault);  // LF line ends, not CR LF
-    EXPECT_NE("", fault);
-    fault.clear();
-    std::string crlf = key_indent + "A           : 0.0,\r\n\r\n";
-    EXPECT_EQ(key_indent + "A           : 0.0,\n\n", block_from_file(crlf, fault));
-    EXPECT_EQ("", fault);
 }
 
 }  // namespace

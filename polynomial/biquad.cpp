@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "angle.h"
 #include "block.h"
+#include "block_format.h"
+#include "evaluation.h"
 #include "pixel.h"
 #include "polynomial_state.h"
 #include "solver.h"
@@ -37,18 +40,7 @@ void fill_quadratic_row(matrix_row& row, double w)
 
 }  // namespace
 
-double biquad_value(const double* c, double u, double v)
-{
-    const double u_power[grid_line_points] = {1.0, u, u * u};
-    const double v_power[grid_line_points] = {1.0, v, v * v};
-    double value = c[0];
-    for (int i = 1; i < biquad_terms; ++i) {
-        int j = i % grid_line_points;
-        int k = i / grid_line_points;
-        value = value + (c[i] * u_power[j]) * v_power[k];
-    }
-    return value;
-}
+// biquad_value (evaluation.h) fixes the order of the operations.
 
 int32_t biquad_pixel_x(double latitude, double longitude)
 {
@@ -156,7 +148,7 @@ double grid_edge_angle()
 {
     double lean = (grid_x[top_left] - grid_x[bottom_left])
                   / (grid_y[bottom_left] - grid_y[top_left]);
-    return std::atan(lean) * 180.0 / pi_rounded + grid_lon[bottom_left];
+    return angle_from_tangent(lean) + grid_lon[bottom_left];
 }
 
 void fill_regular_grid(double* by_column, const double* column_values, double* by_row,
@@ -186,12 +178,12 @@ bool fit_and_append(const char* key, grid_lines lines, const double* t, const do
 
 bool fit_geo_to_pixel()
 {
-    return fit_and_append("C_X", grid_lines::rows, grid_lon, grid_x, grid_lat, C_X)
-           && fit_and_append("C_Y", grid_lines::columns, grid_lat, grid_y, grid_lon, C_Y);
+    return fit_and_append(key_c_x, grid_lines::rows, grid_lon, grid_x, grid_lat, C_X)
+           && fit_and_append(key_c_y, grid_lines::columns, grid_lat, grid_y, grid_lon, C_Y);
 }
 
 bool fit_pixel_to_geo()
 {
-    return fit_and_append("C_Long", grid_lines::rows, grid_x, grid_lon, grid_y, C_Long)
-           && fit_and_append("C_Lat", grid_lines::columns, grid_y, grid_lat, grid_x, C_Lat);
+    return fit_and_append(key_c_long, grid_lines::rows, grid_x, grid_lon, grid_y, C_Long)
+           && fit_and_append(key_c_lat, grid_lines::columns, grid_y, grid_lat, grid_x, C_Lat);
 }

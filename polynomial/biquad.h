@@ -15,14 +15,9 @@
 
 #include <cstdint>
 
-// Evaluates the polynomial of the vector c at (u, v). The order of the
-// operations is fixed, because the searches compare values exactly and a
-// last-bit difference can send them another way: u2 = u * u and v2 = v * v
-// first; term 3k + j is (c[3k + j] * u^j) * v^k; the value is c[0], then
-// terms 1 to 8 added one by one in index order. No failure path: values
-// that overflow come out as Inf or NaN.
-//   c = (1, 2, 0, 3, 0, ...), u = 10, v = 100 -> 1 + 20 + 300 = 321
-double biquad_value(const double* c, double u, double v);
+// Each polynomial is evaluated by biquad_value (evaluation.h) in one fixed
+// order of operations, because the searches compare values exactly and a
+// last-bit difference can send them another way.
 
 // Pixel X of a position in degrees: C_X polynomial (u = lat, v = lon),
 // rounded with round_to_pixel (+ 0.5, truncated toward zero, saturating).
@@ -93,15 +88,13 @@ void halve_step(double& step);
 search_status biquad_search_position(double target_x, double target_y, double& latitude,
                                      double& longitude);
 
-// The value of pi with which Velorin turns radians into degrees.
-constexpr double pi_rounded = 3.14159265359;
-
 // The angle A of the block, in degrees, from the grid as it stands: the lean
 // of the left edge from the bottom-left point (0) to the top-left point (6)
 // against the pixel Y axis, positive when the top lies to the right, plus
 // the left longitude:
 //   A = atan((grid_x[6] - grid_x[0]) / (grid_y[0] - grid_y[6])) * 180
 //       / pi_rounded + grid_lon[0]
+// (angle_from_tangent of angle.h, then the longitude added).
 // No guard on the divisor: equal Y of the two points give the left
 // longitude plus or minus 90, and NaN when their X are equal as well.
 //   grid_x[0] 120, grid_x[6] 100, grid_y[0] 1010, grid_y[6] 210,

@@ -6,9 +6,7 @@
 #pragma once
 
 #include "common_state.h"
-
-// Values in one coefficient vector: u^j * v^k for j, k = 0, 1, 2.
-constexpr int biquad_terms = 9;
+#include "evaluation.h"  // biquad_terms, the values per vector: u^j * v^k
 // Points of the calibration grid, numbered 3 * row + column, row 0 at the
 // bottom and column 0 on the left.
 constexpr int grid_points = 9;

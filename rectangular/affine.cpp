@@ -1,28 +1,29 @@
 #include "affine.h"
 
-#include <cmath>
-
+#include "evaluation.h"
 #include "pixel.h"
 #include "rectangular_state.h"
 
+// affine_value(c, first, second) is second * c[2] + (first * c[1] + c[0]).
+
 int32_t affine_pixel_x(double lat, double lon)
 {
-    return round_to_pixel(lat * C_X[2] + (lon * C_X[1] + C_X[0]));
+    return round_to_pixel(affine_value(C_X, lon, lat));
 }
 
 int32_t affine_pixel_y(double lat, double lon)
 {
-    return round_to_pixel(lon * C_Y[2] + (lat * C_Y[1] + C_Y[0]));
+    return round_to_pixel(affine_value(C_Y, lat, lon));
 }
 
 double affine_longitude(double x, double y)
 {
-    return y * C_Long[2] + (x * C_Long[1] + C_Long[0]);
+    return affine_value(C_Long, x, y);
 }
 
 double affine_latitude(double x, double y)
 {
-    return x * C_Lat[2] + (y * C_Lat[1] + C_Lat[0]);
+    return affine_value(C_Lat, y, x);
 }
 
 void affine_invert()
@@ -51,9 +52,4 @@ void affine_invert()
         C_Lat[1] = (-1.0 / cy2) / d;
         C_Lat[2] = (1.0 / cx1) / d;
     }
-}
-
-double angle_from_tangent(double q)
-{
-    return std::atan(q) * 180.0 / pi_rounded;
 }

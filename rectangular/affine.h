@@ -6,9 +6,9 @@
 //   Y         = C_Y[0]    + C_Y[1]*lat  + C_Y[2]*lon
 //   longitude = C_Long[0] + C_Long[1]*x + C_Long[2]*y
 //   latitude  = C_Lat[0]  + C_Lat[1]*y  + C_Lat[2]*x
-// Each is evaluated as the index-1 product plus the constant first, then
-// the index-2 product added (then 0.5 and the truncation for the pixels),
-// so that every build gives the same bits.
+// Each is evaluated by affine_value (evaluation.h): the index-1 product
+// plus the constant first, then the index-2 product added (then 0.5 and
+// the truncation for the pixels), so that every build gives the same bits.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +47,3 @@ double affine_latitude(double x, double y);
 //   C_X = (100, 200, 0), C_Y = (5000, -400, 0)
 //     -> C_Long = (-0.5, 0.005, 0), C_Lat = (12.5, -0.0025, 0)
 void affine_invert();
-
-// The angle A in degrees from its tangent q (dimensionless):
-// A = atan(q) * 180 / pi_rounded, the product with 180 formed first.
-// Any q: +-inf gives +-(just under 90), NaN gives NaN; never fails.
-//   q = -0.1 -> -5.7105931...   q = -0 -> -0 (written 0.0)
-double angle_from_tangent(double q);

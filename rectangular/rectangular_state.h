@@ -5,8 +5,7 @@
 
 #include <cstddef>
 
-// Values per coefficient vector of the affine model.
-constexpr int affine_terms = 3;
+#include "evaluation.h"  // affine_terms, the values per vector of the model
 
 // Coefficient vectors of the affine model, all zero at program start.
 // Index 0 is the constant term; index 1 and 2 multiply:
@@ -38,7 +37,3 @@ extern double A;
 // Size of result_text in rectcal and rectfree: a block of three values per
 // key is always shorter than 450 bytes.
 constexpr std::size_t rectangular_result_size = 1024;
-
-// The value of pi by which radians become degrees: the suite's rounded
-// value, not the full-precision one.
-constexpr double pi_rounded = 3.14159265359;

@@ -1,7 +1,9 @@
 #include <cstdio>
 
 #include "affine.h"
+#include "angle.h"
 #include "block.h"
+#include "block_format.h"
 #include "common_state.h"
 #include "entry.h"
 #include "frame.h"
@@ -103,8 +105,8 @@ int rectcal_dialogue()
         return status_failed;
     }
     block_begin();
-    block_append_vector("C_X", C_X, affine_terms);
-    block_append_vector("C_Y", C_Y, affine_terms);
+    block_append_vector(key_c_x, C_X, affine_terms);
+    block_append_vector(key_c_y, C_Y, affine_terms);
 
     // The angle of the left edge against the pixel Y axis, from the pixels
     // as entered: atan((X2 - X0) / (Y2 - Y0)) in degrees.
@@ -113,8 +115,8 @@ int rectcal_dialogue()
     A = angle_from_tangent(q);
 
     affine_invert();
-    block_append_vector("C_Long", C_Long, affine_terms);
-    block_append_vector("C_Lat", C_Lat, affine_terms);
+    block_append_vector(key_c_long, C_Long, affine_terms);
+    block_append_vector(key_c_lat, C_Lat, affine_terms);
     block_append_a(A);
 
     if (!model_is_finite(C_X, C_Y, C_Long, C_Lat, affine_terms, A)) {

@@ -1,5 +1,7 @@
 #include "affine.h"
+#include "angle.h"
 #include "block.h"
+#include "block_format.h"
 #include "common_state.h"
 #include "entry.h"
 #include "frame.h"
@@ -53,12 +55,12 @@ int rectfree_dialogue()
         return status_failed;
     }
     block_begin();
-    block_append_vector("C_X", C_X, affine_terms);
-    block_append_vector("C_Y", C_Y, affine_terms);
+    block_append_vector(key_c_x, C_X, affine_terms);
+    block_append_vector(key_c_y, C_Y, affine_terms);
 
     affine_invert();
-    block_append_vector("C_Long", C_Long, affine_terms);
-    block_append_vector("C_Lat", C_Lat, affine_terms);
+    block_append_vector(key_c_long, C_Long, affine_terms);
+    block_append_vector(key_c_lat, C_Lat, affine_terms);
 
     // The angle between a line of constant pixel X and the meridians.
     A = angle_from_tangent(-C_X[2] / C_X[1]);

@@ -87,7 +87,7 @@ TEST_P(DialogueStress, HostileSessionsEndCleanly)
         }
         ASSERT_LE(t.files.size(), 1u);
         for (const auto& [name, bytes] : t.files)
-            ASSERT_TRUE(complete_block_file(bytes)) << name;
+            ASSERT_TRUE(complete_block_file(bytes)) << name << ":\n" << bytes;
     }
 }
 

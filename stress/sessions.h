@@ -4,9 +4,14 @@
 // exactly linear 47..49 / 10..12 map for the polynomial ones).
 #pragma once
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "block_file.h"
+#include "block_format.h"
+#include "session_texts.h"
 
 struct program_session {
     const char* program;
@@ -58,26 +63,23 @@ inline std::string joined_lines(const std::vector<std::string>& answers)
     return input;
 }
 
-// A written coefficient file is complete: printable ASCII with CR LF line
-// ends only, starting with a key line and ending with the empty line.
+// A written coefficient file is complete: read back with the shared reader
+// (which accepts the Inf and NaN of a degenerate model), it formats to the
+// same bytes, in one of the two key orders, with every line end CR LF.
 inline bool complete_block_file(const std::string& bytes)
 {
-    const std::string start = "                      C_";
-    const std::string end = ",\r\n\r\n";
-    if (bytes.compare(0, start.size(), start) != 0 || bytes.size() < end.size()
-        || bytes.compare(bytes.size() - end.size(), end.size(), end) != 0)
+    calibration c;
+    std::string error;
+    if (!parse_block(bytes, "block", c, error, coefficients::any))
         return false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == '\r') {
-            if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
-                return false;
-        } else if (c == '\n') {
-            if (i == 0 || bytes[i - 1] != '\r')
-                return false;
-        } else if (c < 0x20 || c > 0x7e) {
-            return false;
-        }
+    // An A just below zero is written "-0.0", which reads back as a negative
+    // zero, and a zero is written "0.0"; a value just below zero gives the
+    // written text again.
+    if (c.a == 0.0 && std::signbit(c.a))
+        c.a = -0.01;
+    for (key_order order : {key_order::pixel_first, key_order::geo_first}) {
+        if (session::file_bytes(format_block(c, order)) == bytes)
+            return true;
     }
-    return true;
+    return false;
 }

@@ -1,11 +1,10 @@
-// The models, the traced graticule and the round-trip disagreement.
+// The traced graticule and the round-trip disagreement.
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "block_file.h"
 #include "graticule.h"
-#include "model.h"
 #include "round_trip.h"
 #include "test_support.h"
 
@@ -31,48 +30,6 @@ calibration affine(const double (&x)[3], const double (&y)[3], const double (&lo
         c.c_lat[i] = lat[i];
     }
     return c;
-}
-
-TEST(BlockviewModel, AffineIndexRolesDifferBetweenTheVectors)
-{
-    // X = 50 + 100 lon + 10 lat, Y = 1000 - 100 lat + 10 lon,
-    // lon = 1 + 10 x + 100 y, lat = 1 + 10 y + 100 x; at lat 2, lon 3 and
-    // at x 2, y 3:
-    calibration c = affine({50, 100, 10}, {1000, -100, 10}, {1, 10, 100}, {1, 10, 100});
-    EXPECT_EQ(370.0, model_pixel_x(c, 2, 3));
-    EXPECT_EQ(830.0, model_pixel_y(c, 2, 3));
-    EXPECT_EQ(321.0, model_longitude(c, 2, 3));
-    EXPECT_EQ(231.0, model_latitude(c, 2, 3));
-}
-
-TEST(BlockviewModel, NineTermRolesOfUAndVInEachVector)
-{
-    // With lat = x = 2 and lon = y = 3, index 3k + j is u^j v^k where
-    // (u, v) = (lat, lon) for C_X, (lon, lat) for C_Y, (y, x) for C_Long and
-    // (x, y) for C_Lat.
-    const double u2_v3[9] = {1, 2, 4, 3, 6, 12, 9, 18, 36};
-    const double u3_v2[9] = {1, 3, 9, 2, 6, 18, 4, 12, 36};
-    for (int index = 0; index < 9; ++index) {
-        SCOPED_TRACE("index " + std::to_string(index));
-        calibration c;
-        c.terms = biquad_terms;
-        c.c_x[index] = c.c_y[index] = c.c_long[index] = c.c_lat[index] = 1.0;
-        EXPECT_EQ(u2_v3[index], model_pixel_x(c, 2, 3));
-        EXPECT_EQ(u3_v2[index], model_pixel_y(c, 2, 3));
-        EXPECT_EQ(u3_v2[index], model_longitude(c, 2, 3));
-        EXPECT_EQ(u2_v3[index], model_latitude(c, 2, 3));
-    }
-}
-
-TEST(BlockviewModel, NineTermsAreAddedInIndexOrder)
-{
-    // 1e16 + 1 is a tie between 1e16 and 1e16 + 2 and rounds to the even
-    // 1e16; adding -1e16 then gives 0. Adding index 3 before index 1 would
-    // give 1.
-    const double c[9] = {1e16, 1, 0, -1e16, 0, 0, 0, 0, 0};
-    EXPECT_EQ(0.0, biquad_value(c, 1, 1));
-    const double d[9] = {1, 2, 0, 3, 0, 0, 0, 0, 0};
-    EXPECT_EQ(321.0, biquad_value(d, 10, 100));
 }
 
 TEST(BlockviewGeometry, AffineExampleParallelAndMeridianLieAt600)

@@ -127,6 +127,7 @@ TEST(BlockviewProgram, ExitStatusAndOneLineForEveryFailure)
     // 100 degrees per pixel: 100,000 degrees across a 1000-pixel map.
     folder.write("wild.txt", "C_X : [0, 0.01, 0],\nC_Y : [0, 0.01, 0],\n"
                              "C_Long : [0, 100, 0],\nC_Lat : [0, 100, 0],\nA : 0.0,\n");
+    folder.write("bad.txt", "C_X : [0, 1, 0],\nC_Lon : [0, 1, 0],\n");
     const struct {
         std::vector<std::string> args;
         int status;
@@ -157,6 +158,12 @@ TEST(BlockviewProgram, ExitStatusAndOneLineForEveryFailure)
         // 1 degree over 0.0001 degrees is 10,001 lines.
         {{"--size", "1000x1000", "--step", "0.0001", "cal.txt"}, 2,
          "blockview: --step 0.0001 gives 10001 lines over this map; at most 1000 are drawn each way\n"},
+        // The block reader's refusals, each the file, the line and what is
+        // wrong (the reader's own tests have every one).
+        {{"--size", "100x100", "bad.txt"}, 1,
+         "blockview: bad.txt:2: unknown key 'C_Lon' (expected C_X, C_Y, C_Long, C_Lat or A)\n"},
+        {{"--size", "100x100", "absent.txt"}, 1,
+         "blockview: absent.txt: cannot read: No such file or directory\n"},
         {{"--size", "1000x1000", "wild.txt"}, 1,
          "blockview: wild.txt: C_Long and C_Lat spread the image over more than the globe\n"},
         {{"--image", "map.gif", "cal.txt"}, 1,

@@ -47,26 +47,15 @@ TEST(Block, BreaksANineValueVectorAfterTheThirdAndSixthValue)
         result_text);
 }
 
-TEST(Block, FieldsPadToSeventeenAndSpellValuesThatAreNotFinite)
+// The value writer of the dialogue programs fills value_text.
+TEST(Block, FormatsOneValueIntoValueText)
 {
-    const struct {
-        double value;
-        const char* text;
-    } cases[] = {
-        {0.0, " 0.0000000000E+00"},
-        {-0.0, " 0.0000000000E+00"},
-        {-400, "-4.0000000000E+02"},
-        {1e-100, "1.0000000000E-100"},
-        {-1e-100, "-1.0000000000E-100"},
-        {INFINITY, "              Inf"},
-        {-INFINITY, "             -Inf"},
-        {NAN, "              NaN"},
-        {-NAN, "              NaN"},
-    };
-    for (const auto& c : cases) {
-        format_block_value(c.value);
-        EXPECT_STREQ(c.text, value_text);
-    }
+    format_block_value(-0.0);
+    EXPECT_STREQ(" 0.0000000000E+00", value_text);
+    format_block_value(-1e-100);
+    EXPECT_STREQ("-1.0000000000E-100", value_text);
+    format_block_value(NAN);
+    EXPECT_STREQ("              NaN", value_text);
 }
 
 TEST(Block, TheALineHasOneDecimalAndSpellsNaN)

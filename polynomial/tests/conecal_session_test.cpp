@@ -193,33 +193,27 @@ TEST(ConecalSession, LeaningGrid)
     const std::string a_line = std::string(22, ' ') + "A           : 8.6,\n\n";
     EXPECT_EQ(a_line, block.substr(block.size() - a_line.size()));
 
-    std::vector<double> c_x = vector_values(block, "C_X");
-    std::vector<double> c_y = vector_values(block, "C_Y");
-    std::vector<double> c_long = vector_values(block, "C_Long");
-    std::vector<double> c_lat = vector_values(block, "C_Lat");
-    ASSERT_EQ(9u, c_x.size());
-    ASSERT_EQ(9u, c_y.size());
-    ASSERT_EQ(9u, c_long.size());
-    ASSERT_EQ(9u, c_lat.size());
+    calibration c = read_back(block);
+    ASSERT_EQ(9, c.terms);
     const double hand_x[9] = {3490, -110, 0, -290, 10, 0, 0, 0, 0};
     const double hand_y[9] = {21010, -220, 10, -400, 0, 0, 0, 0, 0};
     for (int i = 0; i < 9; ++i) {
         // The block shows 11 significant digits; the fit loses a few more
         // to the products of latitudes and longitudes near 50 and 10.
-        EXPECT_NEAR(hand_x[i], c_x[i], 1e-6) << "C_X " << i;
-        EXPECT_NEAR(hand_y[i], c_y[i], 1e-6) << "C_Y " << i;
+        EXPECT_NEAR(hand_x[i], c.c_x[i], 1e-6) << "C_X " << i;
+        EXPECT_NEAR(hand_y[i], c.c_y[i], 1e-6) << "C_Y " << i;
     }
 
     const double node_x[3] = {100, 300, 500};
     const double node_y[3] = {1010, 610, 210};
     for (double y : node_y) {
         for (double x : node_x) {
-            double lon = polynomial(c_long, y, x);  // u = Y, v = X
-            double lat = polynomial(c_lat, x, y);   // u = X, v = Y
+            double lon = model_longitude(c, x, y);
+            double lat = model_latitude(c, x, y);
             // Within the rounding of the shown coefficients, the pixel of
             // the found position lies within half a pixel of the node.
-            EXPECT_NEAR(x, polynomial(c_x, lat, lon), 0.5 + 1e-3) << x << ", " << y;
-            EXPECT_NEAR(y, polynomial(c_y, lon, lat), 0.5 + 1e-3) << x << ", " << y;
+            EXPECT_NEAR(x, model_pixel_x(c, lat, lon), 0.5 + 1e-3) << x << ", " << y;
+            EXPECT_NEAR(y, model_pixel_y(c, lat, lon), 0.5 + 1e-3) << x << ", " << y;
         }
     }
 }
@@ -236,18 +230,15 @@ TEST(ConecalSession, MiddleXEndingInAHalf)
     transcript run = run_transcript(program_path("conecal"), input);
     ASSERT_EQ(0, run.status);
     const std::string& block = run.files["half.txt"];
-    std::vector<double> c_x = vector_values(block, "C_X");
-    std::vector<double> c_y = vector_values(block, "C_Y");
-    std::vector<double> c_long = vector_values(block, "C_Long");
-    std::vector<double> c_lat = vector_values(block, "C_Lat");
-    ASSERT_EQ(9u, c_long.size());
+    calibration c = read_back(block);
+    ASSERT_EQ(9, c.terms);
     for (double y : {1000.0, 600.0, 200.0}) {
-        double lon = polynomial(c_long, y, 300.5);
-        double lat = polynomial(c_lat, 300.5, y);
-        double pixel_x = polynomial(c_x, lat, lon);
+        double lon = model_longitude(c, 300.5, y);
+        double lat = model_latitude(c, 300.5, y);
+        double pixel_x = model_pixel_x(c, lat, lon);
         EXPECT_LE(300.5, pixel_x) << y;
         EXPECT_GT(301.5, pixel_x) << y;
-        EXPECT_NEAR(y, polynomial(c_y, lon, lat), 0.5 + 1e-3) << y;
+        EXPECT_NEAR(y, model_pixel_y(c, lat, lon), 0.5 + 1e-3) << y;
     }
 }
 

@@ -3,10 +3,10 @@
 // the blocks of the exactly linear map, and reading a written block back.
 #pragma once
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
-#include <vector>
 
+#include "block_file.h"
 #include "session_texts.h"
 
 namespace session {
@@ -37,35 +37,14 @@ inline std::string position(int lat_degrees, int lat_minutes, int lon_degrees, i
            + coordinate(lon_degrees, lon_minutes, false) + closing;
 }
 
-// The values of the vector under key in a block (console or file form):
-// the numbers between "[" and "]" after the key text.
-inline std::vector<double> vector_values(const std::string& block, const std::string& key)
+// The calibration of a block the program wrote (console or file form),
+// read with the shared block reader; a block it refuses fails the test.
+inline calibration read_back(const std::string& block)
 {
-    std::string key_text = std::string(22, ' ') + key + std::string(12 - key.size(), ' ') + ": [";
-    std::vector<double> values;
-    std::size_t at = block.find(key_text);
-    if (at == std::string::npos)
-        return values;
-    const char* p = block.c_str() + at + key_text.size();
-    while (*p != ']' && *p != '\0') {
-        char* end = nullptr;
-        double v = std::strtod(p, &end);
-        if (end == p)
-            break;
-        values.push_back(v);
-        p = end;
-        while (*p == ',' || *p == ' ' || *p == '\r' || *p == '\n')
-            ++p;
-    }
-    return values;
-}
-
-// The biquadratic polynomial, written out term by term for the tests:
-// index 3k + j multiplies u^j * v^k.
-inline double polynomial(const std::vector<double>& c, double u, double v)
-{
-    return c[0] + c[1] * u + c[2] * u * u + c[3] * v + c[4] * u * v + c[5] * u * u * v
-           + c[6] * v * v + c[7] * u * v * v + c[8] * u * u * v * v;
+    calibration c;
+    std::string error;
+    EXPECT_TRUE(parse_block(block, "block", c, error)) << error;
+    return c;
 }
 
 // The vectors of the exactly linear map (columns X 100, 300, 500 at

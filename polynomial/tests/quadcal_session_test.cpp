@@ -173,21 +173,22 @@ TEST(QuadcalSession, ShearedMap)
     const std::string a_line = std::string(22, ' ') + "A           : 12.9,\n\n";
     EXPECT_EQ(a_line, block.substr(block.size() - a_line.size()));
 
+    calibration c = read_back(block);
+    ASSERT_EQ(9, c.terms);
     const struct {
         const char* key;
+        const double* values;
         double hand[9];
         double tolerance;  // the block shows 11 significant digits
     } vectors[] = {
-        {"C_Long", {9.25, 0.00025, 0, 0.005, 0, 0, 0, 0, 0}, 1e-9},
-        {"C_Lat", {49.5, 0, 0, -0.0025, 0, 0, 0, 0, 0}, 1e-9},
-        {"C_X", {-2840, 20, 0, 200, 0, 0, 0, 0, 0}, 1e-6},
-        {"C_Y", {19800, 0, 0, -400, 0, 0, 0, 0, 0}, 1e-6},
+        {"C_Long", c.c_long, {9.25, 0.00025, 0, 0.005, 0, 0, 0, 0, 0}, 1e-9},
+        {"C_Lat", c.c_lat, {49.5, 0, 0, -0.0025, 0, 0, 0, 0, 0}, 1e-9},
+        {"C_X", c.c_x, {-2840, 20, 0, 200, 0, 0, 0, 0, 0}, 1e-6},
+        {"C_Y", c.c_y, {19800, 0, 0, -400, 0, 0, 0, 0, 0}, 1e-6},
     };
     for (const auto& v : vectors) {
-        std::vector<double> values = vector_values(block, v.key);
-        ASSERT_EQ(9u, values.size()) << v.key;
         for (int i = 0; i < 9; ++i)
-            EXPECT_NEAR(v.hand[i], values[i], v.tolerance) << v.key << " " << i;
+            EXPECT_NEAR(v.hand[i], v.values[i], v.tolerance) << v.key << " " << i;
     }
 }
 

@@ -196,37 +196,3 @@ TEST_F(Affine, DegenerateModelGivesNonFiniteCoefficientsWithoutATrap)
 }
 
 }  // namespace
-
-namespace {
-
-TEST(AngleFromTangent, MultipliesBy180FirstAndDividesByTheSuitesPi)
-{
-    for (double q : {-0.1, -0.05, 0.3, 1.0, 7.0, -123.456}) {
-        SCOPED_TRACE(q);
-        EXPECT_EQ(std::atan(q) * 180.0 / 3.14159265359, angle_from_tangent(q));
-    }
-    // The order and the constant show in the last bits for some tangents.
-    bool order_shows = false, constant_shows = false;
-    for (int i = 1; i <= 1000; ++i) {
-        double q = i / 97.0;
-        double a = angle_from_tangent(q);
-        order_shows = order_shows || a != std::atan(q) * (180.0 / 3.14159265359);
-        constant_shows = constant_shows || a != std::atan(q) * 180.0 / 3.14159265358979323846;
-    }
-    EXPECT_TRUE(order_shows);
-    EXPECT_TRUE(constant_shows);
-}
-
-TEST(AngleFromTangent, EdgeValues)
-{
-    EXPECT_EQ(0.0, angle_from_tangent(0.0));
-    EXPECT_TRUE(std::signbit(angle_from_tangent(-0.0)));  // written 0.0 in the block
-    EXPECT_NEAR(90.0, angle_from_tangent(INFINITY), 1e-9);
-    EXPECT_LT(angle_from_tangent(INFINITY), 90.0);  // pi/2 over the suite's pi
-    EXPECT_NEAR(-90.0, angle_from_tangent(-INFINITY), 1e-9);
-    EXPECT_TRUE(std::isnan(angle_from_tangent(NAN)));
-    EXPECT_NEAR(-5.7105931375, angle_from_tangent(-0.1), 1e-9);
-    EXPECT_NEAR(-2.8624052261, angle_from_tangent(-0.05), 1e-9);
-}
-
-}  // namespace

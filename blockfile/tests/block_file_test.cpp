@@ -1,11 +1,15 @@
 // Reading coefficient files: the calibrators' blocks in both line-end
 // conventions and key orders, and the refusal of malformed files.
 #include <cmath>
+#include <cstdio>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "block_file.h"
-#include "test_support.h"
+#include "block_format.h"
 
 namespace {
 
@@ -37,6 +41,25 @@ const char nine_value_file[] =
     "                      A           : -5.7,\r\n"
     "\r\n";
 
+// An exactly linear nine-value block in the quadrant calibrator's key
+// order: X = -1900 + 200 lon, Y = 19800 - 400 lat and their exact inverses
+// lon = 9.5 + 0.005 X, lat = 49.5 - 0.0025 Y.
+const char linear_nine_value_file[] =
+    "                      C_Long      : [ 9.5000000000E+00,  0.0000000000E+00,  0.0000000000E+00,\r\n"
+    "                                      5.0000000000E-03,  0.0000000000E+00,  0.0000000000E+00,\r\n"
+    "                                      0.0000000000E+00,  0.0000000000E+00,  0.0000000000E+00],\r\n"
+    "                      C_Lat       : [ 4.9500000000E+01,  0.0000000000E+00,  0.0000000000E+00,\r\n"
+    "                                     -2.5000000000E-03,  0.0000000000E+00,  0.0000000000E+00,\r\n"
+    "                                      0.0000000000E+00,  0.0000000000E+00,  0.0000000000E+00],\r\n"
+    "                      C_X         : [-1.9000000000E+03,  0.0000000000E+00,  0.0000000000E+00,\r\n"
+    "                                      2.0000000000E+02,  0.0000000000E+00,  0.0000000000E+00,\r\n"
+    "                                      0.0000000000E+00,  0.0000000000E+00,  0.0000000000E+00],\r\n"
+    "                      C_Y         : [ 1.9800000000E+04,  0.0000000000E+00,  0.0000000000E+00,\r\n"
+    "                                     -4.0000000000E+02,  0.0000000000E+00,  0.0000000000E+00,\r\n"
+    "                                      0.0000000000E+00,  0.0000000000E+00,  0.0000000000E+00],\r\n"
+    "                      A           : 0.0,\r\n"
+    "\r\n";
+
 std::string without_cr(const std::string& text)
 {
     std::string out;
@@ -52,7 +75,7 @@ void expect_values(const double* expected, const double* actual, int count)
         EXPECT_EQ(expected[i], actual[i]) << "index " << i;
 }
 
-TEST(BlockviewFile, ReadsTheThreeValueExampleWithEitherLineEnd)
+TEST(BlockFile, ReadsTheThreeValueExampleWithEitherLineEnd)
 {
     for (const std::string& text : {std::string(three_value_file), without_cr(three_value_file)}) {
         calibration c;
@@ -69,7 +92,7 @@ TEST(BlockviewFile, ReadsTheThreeValueExampleWithEitherLineEnd)
     }
 }
 
-TEST(BlockviewFile, ReadsANineValueBlockOverThreeLinesPerVector)
+TEST(BlockFile, ReadsANineValueBlockOverThreeLinesPerVector)
 {
     calibration c;
     std::string error;
@@ -86,7 +109,7 @@ TEST(BlockviewFile, ReadsANineValueBlockOverThreeLinesPerVector)
     EXPECT_EQ(-5.7, c.a);
 }
 
-TEST(BlockviewFile, ReadsTheQuadrantCalibratorsKeyOrder)
+TEST(BlockFile, ReadsTheQuadrantCalibratorsKeyOrder)
 {
     calibration c;
     std::string error;
@@ -102,7 +125,7 @@ TEST(BlockviewFile, ReadsTheQuadrantCalibratorsKeyOrder)
     EXPECT_EQ(-0.0025, c.c_lat[3]);
 }
 
-TEST(BlockviewFile, AcceptsAnAThatIsNotFinite)
+TEST(BlockFile, AcceptsAnAThatIsNotFinite)
 {
     // A is written as NaN when a calibrator's angle is undefined; it is not
     // used for drawing, so such a block is still usable.
@@ -126,70 +149,111 @@ std::string three_value_with(const std::string& from, const std::string& to)
 struct malformed_case {
     const char* what;
     std::string text;
-    const char* message;  // the whole line on standard error
+    const char* message;  // the error, one line
 };
 
-// Every refusal: exit status 1 and one line naming the file and the line.
-TEST(BlockviewFile, RefusesMalformedFilesNamingFileAndLine)
+// Every refusal names the file and the line.
+TEST(BlockFile, RefusesMalformedFilesNamingFileAndLine)
 {
     const malformed_case cases[] = {
         {"missing key", three_value_with(
              "                      C_Lat       : [ 1.2500000000E+01, -2.5000000000E-03,  0.0000000000E+00],\r\n",
              ""),
-         "blockview: cal.txt:6: missing key C_Lat\n"},
+         "cal.txt:6: missing key C_Lat"},
         {"missing A", three_value_with("                      A           : 0.0,\r\n", ""),
-         "blockview: cal.txt:6: missing key A\n"},
+         "cal.txt:6: missing key A"},
         {"two values", three_value_with(",  0.0000000000E+00],\r\n                      C_Lat", "],\r\n                      C_Lat"),
-         "blockview: cal.txt:3: C_Long has 2 values; a vector has 3 (affine) or 9 (biquadratic)\n"},
+         "cal.txt:3: C_Long has 2 values; a vector has 3 (affine) or 9 (biquadratic)"},
         {"ten values", std::string(nine_value_file).replace(
              std::string(nine_value_file).find("1.2345678901E+02]"), 17, "1.2345678901E+02, 1.0]"),
-         "blockview: cal.txt:12: C_Lat has more than 9 values; a vector has 3 (affine) or 9 (biquadratic)\n"},
+         "cal.txt:12: C_Lat has more than 9 values; a vector has 3 (affine) or 9 (biquadratic)"},
         {"three and nine mixed", std::string(nine_value_file).replace(
              0, std::string(nine_value_file).find("                      C_Y"),
              "                      C_X         : [ 1.0, 2.0, 3.0],\r\n"),
-         "blockview: cal.txt:2: C_Y has 9 values but C_X (line 1) has 3\n"},
+         "cal.txt:2: C_Y has 9 values but C_X (line 1) has 3"},
         {"not a number", three_value_with("-4.0000000000E+02", "-4.00000O0000E+02"),
-         "blockview: cal.txt:2: C_Y[1]: '-4.00000O0000E+02' is not a number\n"},
+         "cal.txt:2: C_Y[1]: '-4.00000O0000E+02' is not a number"},
         {"decimal comma", three_value_with(" 5.0000000000E-03", " 5,0000000000E-03"),
-         "blockview: cal.txt:3: C_Long has 4 values; a vector has 3 (affine) or 9 (biquadratic)\n"},
+         "cal.txt:3: C_Long has 4 values; a vector has 3 (affine) or 9 (biquadratic)"},
         {"empty value", three_value_with(" 2.0000000000E+02", ""),
-         "blockview: cal.txt:1: C_X[1]: expected a number, found ','\n"},
+         "cal.txt:1: C_X[1]: expected a number, found ','"},
         {"NaN coefficient", three_value_with("-2.5000000000E-03", "              NaN"),
-         "blockview: cal.txt:4: C_Lat[1] is NaN: the calibration has no usable model\n"},
+         "cal.txt:4: C_Lat[1] is NaN: the calibration has no usable model"},
         {"infinite coefficient", three_value_with(" 1.0000000000E+02", "              Inf"),
-         "blockview: cal.txt:1: C_X[0] is infinite: the calibration has no usable model\n"},
+         "cal.txt:1: C_X[0] is infinite: the calibration has no usable model"},
         {"unknown key", three_value_with("C_Lat ", "C_Lon "),
-         "blockview: cal.txt:4: unknown key 'C_Lon' (expected C_X, C_Y, C_Long, C_Lat or A)\n"},
+         "cal.txt:4: unknown key 'C_Lon' (expected C_X, C_Y, C_Long, C_Lat or A)"},
         {"key twice", three_value_with("C_Lat ", "C_Y   "),
-         "blockview: cal.txt:4: C_Y is given twice (first on line 2)\n"},
+         "cal.txt:4: C_Y is given twice (first on line 2)"},
         {"no colon", three_value_with("C_Long      :", "C_Long       "),
-         "blockview: cal.txt:3: expected ':' after C_Long, found '['\n"},
+         "cal.txt:3: expected ':' after C_Long, found '['"},
         {"not closed", std::string(three_value_file, 0, std::string(three_value_file).find("],")),
-         "blockview: cal.txt:1: expected ',' or ']' after C_X[2], found end of file\n"},
+         "cal.txt:1: expected ',' or ']' after C_X[2], found end of file"},
         {"A not a number", three_value_with("A           : 0.0", "A           : zero"),
-         "blockview: cal.txt:5: A: 'zero' is not a number\n"},
+         "cal.txt:5: A: 'zero' is not a number"},
         {"stray text", three_value_with("0.0000000000E+00],\r\n                      C_Y",
                                         "0.0000000000E+00], 7\r\n                      C_Y"),
-         "blockview: cal.txt:1: unexpected '7' after C_X\n"},
-        {"empty file", "", "blockview: cal.txt:1: missing key C_X\n"},
+         "cal.txt:1: unexpected '7' after C_X"},
+        {"empty file", "", "cal.txt:1: missing key C_X"},
     };
-    scratch_folder folder;
     for (const malformed_case& c : cases) {
         SCOPED_TRACE(c.what);
-        folder.write("cal.txt", c.text);
-        blockview_run run = run_blockview(folder, {"--size", "100x100", "cal.txt"});
-        EXPECT_EQ(1, run.status);
-        EXPECT_EQ(c.message, run.error_output);
-        EXPECT_EQ("", run.output);
+        calibration result;
+        result.a = 99;
+        std::string error;
+        EXPECT_FALSE(parse_block(c.text, "cal.txt", result, error));
+        EXPECT_EQ(c.message, error);
+        EXPECT_EQ(99, result.a);  // left as it was
     }
 }
 
-TEST(BlockviewFile, ReportsAFileThatCannotBeRead)
+TEST(BlockFile, AcceptsValuesThatAreNotFiniteWhenAsked)
 {
-    scratch_folder folder;
-    blockview_run run = run_blockview(folder, {"--size", "100x100", "absent.txt"});
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("blockview: absent.txt: cannot read: No such file or directory\n", run.error_output);
+    // A calibrator writes Inf or NaN for a degenerate model; a check of the
+    // file as written reads them back.
+    std::string text = three_value_with(" 1.0000000000E+02", "              Inf");
+    text.replace(text.find("-2.5000000000E-03"), 17, "              NaN");
+    text.replace(text.find(" 5.0000000000E-03"), 17, "             -Inf");
+    calibration c;
+    std::string error;
+    EXPECT_FALSE(parse_block(text, "cal.txt", c, error));
+    ASSERT_TRUE(parse_block(text, "cal.txt", c, error, coefficients::any)) << error;
+    EXPECT_EQ(INFINITY, c.c_x[0]);
+    EXPECT_EQ(-INFINITY, c.c_long[1]);
+    EXPECT_TRUE(std::isnan(c.c_lat[1]));
+}
+
+TEST(BlockFile, WhatIsReadFormatsBackToTheSameBytes)
+{
+    // Eleven significant digits survive the trip through a double.
+    for (const auto& [text, order] :
+         {std::pair{without_cr(three_value_file), key_order::pixel_first},
+          std::pair{without_cr(nine_value_file), key_order::pixel_first},
+          std::pair{without_cr(linear_nine_value_file), key_order::geo_first}}) {
+        calibration c;
+        std::string error;
+        ASSERT_TRUE(parse_block(text, "cal.txt", c, error)) << error;
+        EXPECT_EQ(text, format_block(c, order));
+    }
+}
+
+TEST(BlockFile, ReadsAFileAndReportsOneThatCannotBeRead)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("block_file_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "cal.txt").string();
+    std::ofstream(path, std::ios::binary) << three_value_file;
+
+    calibration c;
+    std::string error;
+    ASSERT_TRUE(read_block_file(path, c, error)) << error;
+    EXPECT_EQ(5000.0, c.c_y[0]);
+
+    const std::string absent = (folder / "absent.txt").string();
+    EXPECT_FALSE(read_block_file(absent, c, error));
+    EXPECT_EQ(absent + ": cannot read: No such file or directory", error);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -7,11 +7,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "block_format.h"
+
 namespace {
 
-constexpr int key_count = 5;  // C_X, C_Y, C_Long, C_Lat, A
-const char* const key_names[key_count] = {"C_X", "C_Y", "C_Long", "C_Lat", "A"};
-constexpr int key_a = 4;      // index of A in key_names
+// The keys in the order of block_keys: the four vectors, then A.
+constexpr int key_count = block_key_count;
+const char* const* const key_names = block_keys;
+constexpr int key_index_a = 4;  // index of A in key_names
+static_assert(key_count == key_index_a + 1);
 
 // A read position in the text with its line number (from 1).
 struct cursor {
@@ -129,7 +133,7 @@ std::string at_line(const std::string& file_name, int line)
 }  // namespace
 
 bool parse_block(const std::string& text, const std::string& file_name,
-                 calibration& result, std::string& error)
+                 calibration& result, std::string& error, coefficients accepted)
 {
     double values[key_count][max_terms] = {};
     int counts[key_count] = {};
@@ -174,7 +178,7 @@ bool parse_block(const std::string& text, const std::string& file_name,
         ++c.pos;
         skip_blanks(c);
 
-        if (key == key_a) {
+        if (key == key_index_a) {
             std::string token = read_token(c);
             if (!to_number(token, values[key][0])) {
                 error = at_line(file_name, c.line) + "A: '" + token + "' is not a number";
@@ -209,12 +213,12 @@ bool parse_block(const std::string& text, const std::string& file_name,
                             "' is not a number";
                     return false;
                 }
-                if (std::isnan(value)) {
+                if (accepted == coefficients::finite && std::isnan(value)) {
                     error = at_line(file_name, c.line) + where +
                             " is NaN: the calibration has no usable model";
                     return false;
                 }
-                if (std::isinf(value)) {
+                if (accepted == coefficients::finite && std::isinf(value)) {
                     error = at_line(file_name, c.line) + where +
                             " is infinite: the calibration has no usable model";
                     return false;
@@ -258,7 +262,7 @@ bool parse_block(const std::string& text, const std::string& file_name,
         }
     }
     // Every vector has 3 or 9 values by now; all four must agree.
-    for (int key = 1; key < key_a; ++key) {
+    for (int key = 1; key < key_index_a; ++key) {
         if (counts[key] != counts[0]) {
             error = at_line(file_name, key_lines[key]) + key_names[key] + " has " +
                     std::to_string(counts[key]) + " values but C_X (line " +
@@ -275,11 +279,12 @@ bool parse_block(const std::string& text, const std::string& file_name,
         result.c_long[i] = values[2][i];
         result.c_lat[i] = values[3][i];
     }
-    result.a = values[key_a][0];
+    result.a = values[key_index_a][0];
     return true;
 }
 
-bool read_block_file(const std::string& path, calibration& result, std::string& error)
+bool read_block_file(const std::string& path, calibration& result, std::string& error,
+                     coefficients accepted)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -292,5 +297,5 @@ bool read_block_file(const std::string& path, calibration& result, std::string& 
         error = path + ": cannot read: " + std::strerror(errno);
         return false;
     }
-    return parse_block(text.str(), path, result, error);
+    return parse_block(text.str(), path, result, error, accepted);
 }

@@ -1,20 +1,29 @@
-// The map models of a calibration, evaluated unrounded so that traced
-// lines are smooth. Three values per vector: the affine model; nine: the
-// biquadratic model. Positions in decimal degrees (latitude positive north,
-// longitude positive east), pixels as the calibrators count them (X to the
-// right, Y down, from the top left pixel 0, 0).
+// The coefficients of one calibration as values, and the four model
+// directions evaluated over them unrounded, for the tools around the
+// calibrators (which hold no process-wide state). Three values per vector:
+// the affine model; nine: the biquadratic model. Positions in decimal
+// degrees (latitude positive north, longitude positive east), pixels as the
+// calibrators count them (X to the right, Y down, from the top left pixel
+// 0, 0).
 #pragma once
 
-#include "block_file.h"
+#include "evaluation.h"
 
-// Value of a nine-term polynomial in u and v: term 3k + j is c[3k + j] * u^j
-// * v^k, formed as (c[3k + j] * u^j) * v^k with u^2 = u * u and v^2 = v * v;
-// c[0] first, then terms 1..8 added in index order.
-//   c = (1, 2, 0, 3, 0, 0, 0, 0, 0), u = 10, v = 100 -> 1 + 20 + 300 = 321
-double biquad_value(const double* c, double u, double v);
+// Room for the longest vector of either model.
+constexpr int max_terms = biquad_terms;
+
+// The coefficients of one calibration, in the index order of the block.
+struct calibration {
+    int terms = 0;  // affine_terms or biquad_terms
+    double c_x[max_terms] = {};
+    double c_y[max_terms] = {};
+    double c_long[max_terms] = {};
+    double c_lat[max_terms] = {};
+    double a = 0;  // degrees, as written in the block
+};
 
 // Pixel X of a position (C_X), unrounded.
-//   affine: X = C_X[0] + C_X[1] lon + C_X[2] lat
+//   affine: X = C_X[0] + C_X[1] lon + C_X[2] lat (affine_value order)
 //   biquadratic: u = lat, v = lon
 //   C_X = (-8900, 1000, 0): lon 9.5 -> 600
 double model_pixel_x(const calibration& c, double lat, double lon);
@@ -42,5 +51,7 @@ double model_latitude(const calibration& c, double x, double y);
 //   d = hypot(X(lat(x, y), lon(x, y)) - x, Y(...) - y).
 // 0 for a model whose two directions are exact inverses; NaN or Inf when a
 // model value overflows.
-//   x = 100, y = 200 under the linear nine-value example block -> 0
+//   C_Long = (9.5, 0, 0, 0.005, 0...), C_Lat = (49.5, 0, 0, -0.0025, 0...),
+//   C_X = (-1900, 0, 0, 200, 0...), C_Y = (19800, 0, 0, -400, 0...):
+//   x = 100, y = 200 -> lon 10, lat 49 -> back to (100, 200): 0
 double round_trip_distance(const calibration& c, double x, double y);

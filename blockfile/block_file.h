@@ -1,0 +1,47 @@
+// Reading a coefficient file as the calibrators write it.
+//
+//                       C_X         : [ 1.0000000000E+02,  2.0000000000E+02,  0.0000000000E+00],
+//                       C_Y         : [ ... ],
+//                       C_Long      : [ ... ],
+//                       C_Lat       : [ ... ],
+//                       A           : 0.0,
+//
+// Four vectors (C_X, C_Y, C_Long, C_Lat) and the angle A, in any order
+// (the rectangular and cone calibrators write C_X first, the quadrant
+// calibrator C_Long first). A vector may run over several lines. Line ends
+// are CR LF or LF. Each vector holds 3 values (affine model) or 9
+// (biquadratic model), all four the same. Values are decimal numbers as
+// "%17.10E" writes them, or Inf, -Inf, NaN. A coefficient must be finite
+// unless the caller accepts any (a calibrator writes Inf or NaN for a
+// degenerate model); A may be any of them.
+//
+// The reader is strict about what it reads, not about layout: blanks and
+// line breaks between the pieces are free. Whether a text is exactly what a
+// calibrator writes is told by comparing it with format_block of what was
+// read (block_format.h).
+#pragma once
+
+#include <string>
+
+#include "calibration.h"
+
+// Which coefficient values a reader accepts.
+enum class coefficients {
+    finite,  // a model to evaluate: Inf or NaN refused, naming the value
+    any,     // a file to check or copy: Inf, -Inf and NaN accepted
+};
+
+// Reads the block in text. On success fills result (terms 3 or 9) and
+// returns true. On failure returns false, leaves result unchanged and sets
+// error to one line "NAME:LINE: what is wrong" (NAME is file_name, LINE
+// counts from 1), e.g.
+//   "cal.txt:2: C_Y[1]: 'abc' is not a number"
+//   "cal.txt:4: C_Lat[1] is NaN: the calibration has no usable model"
+bool parse_block(const std::string& text, const std::string& file_name,
+                 calibration& result, std::string& error,
+                 coefficients accepted = coefficients::finite);
+
+// Reads the file at path and parses it as above; a file that cannot be read
+// gives "PATH: cannot read: <reason>".
+bool read_block_file(const std::string& path, calibration& result,
+                     std::string& error, coefficients accepted = coefficients::finite);

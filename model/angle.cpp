@@ -1,0 +1,8 @@
+#include "angle.h"
+
+#include <cmath>
+
+double angle_from_tangent(double q)
+{
+    return std::atan(q) * 180.0 / pi_rounded;
+}
