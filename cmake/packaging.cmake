@@ -20,8 +20,8 @@ endforeach()
 # The viewer of coefficient blocks, when it is part of the build.
 if(TARGET blockview)
   install(TARGETS blockview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  if(EXISTS ${PROJECT_SOURCE_DIR}/blockview/blockview.1)
-    install(FILES ${PROJECT_SOURCE_DIR}/blockview/blockview.1
+  if(EXISTS ${PROJECT_SOURCE_DIR}/man/blockview.1)
+    install(FILES ${PROJECT_SOURCE_DIR}/man/blockview.1
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endif()
