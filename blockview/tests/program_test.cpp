@@ -215,7 +215,7 @@ TEST(BlockviewProgram, ManualPageRendersWithoutWarnings)
     if (!on_path("groff"))
         GTEST_SKIP() << "groff not found: install groff to check the manual page";
     scratch_folder folder;
-    std::string command = "groff -man -ww -z '" BLOCKVIEW_SOURCE_DIR "/blockview.1' > '" +
+    std::string command = "groff -man -ww -z '" VELORIN_MAN_DIR "/blockview.1' > '" +
                           folder.path("groff.log") + "' 2>&1";
     EXPECT_EQ(0, std::system(command.c_str()));
     EXPECT_EQ("", read_file(folder.path("groff.log")));
