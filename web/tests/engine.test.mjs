@@ -4,8 +4,10 @@
 // and the same call in a browser (chromium, when installed).
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
+import { once } from "node:events";
 import fs from "node:fs";
 import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import zlib from "node:zlib";
@@ -147,7 +149,7 @@ test("the same call works in a browser, the .wasm fetched beside suite.mjs", asy
     response.end(fs.readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const profile = fs.mkdtempSync(path.join(web_bin, "..", "chromium-profile-"));
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "velorin-chromium-"));
   const browser = spawn("chromium", ["--headless", "--no-sandbox", "--disable-gpu",
     `--user-data-dir=${profile}`, `http://127.0.0.1:${server.address().port}/test.html`],
   { stdio: "ignore" });
@@ -158,8 +160,10 @@ test("the same call works in a browser, the .wasm fetched beside suite.mjs", asy
     assert.equal(report.status, 0);
     assert.match(text(report.stdout), /WGS84-Position is 4\d\.\d{6} \(/);
   } finally {
+    const ended = browser.exitCode === null && browser.signalCode === null ? once(browser, "exit") : null;
     browser.kill();
+    await ended;
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
   }
 });
