@@ -1,0 +1,52 @@
+# The WebAssembly engine, built by the web preset with Emscripten: every
+# program of the suite as an ES module (PROGRAM.mjs and PROGRAM.wasm) in
+# bin/, built from the same sources with the same floating-point flags as
+# the native programs, and bin/suite.mjs beside them, through which a page or
+# Node runs them:
+#
+#   import { run } from "./suite.mjs";
+#   const { status, stdout, stderr, files } = await run("rectcal", { stdin });
+#
+# A program joins the engine by its name in this list.
+set(velorin_web_programs conecal quadcal rectcal rectfree ed50conv blockview)
+
+# How every module is linked:
+# - an ES module exporting a factory, each call a fresh instance with its
+#   own memory and file system (process-wide state starts at zero);
+# - for pages, workers and Node alike: suite.mjs hands in the compiled
+#   WebAssembly, so the module never fetches or reads a file itself;
+# - main runs only when suite.mjs calls it, after the input files are in
+#   place; exit() ends the runtime, flushing the C streams, and reports the
+#   status;
+# - a small memory to start with (1 MB of stack, 4 MB in all), growing
+#   when a program needs more: a page runs many short programs;
+# - the file system in memory (MEMFS), with the file names kept as the
+#   bytes the program gives (web/byte_names.js).
+set(velorin_web_link_options
+  -sMODULARIZE=1
+  -sEXPORT_ES6=1
+  -sENVIRONMENT=web,worker
+  -sINVOKE_RUN=0
+  -sEXIT_RUNTIME=1
+  -sTOTAL_STACK=1MB
+  -sINITIAL_MEMORY=4MB
+  -sALLOW_MEMORY_GROWTH=1
+  -sFORCE_FILESYSTEM=1
+  -sEXPORTED_RUNTIME_METHODS=FS,callMain
+  "SHELL:--post-js ${PROJECT_SOURCE_DIR}/web/byte_names.js")
+
+set(velorin_web_module_list "")
+foreach(program IN LISTS velorin_web_programs)
+  if(NOT TARGET ${program})
+    message(FATAL_ERROR "web engine: no program named ${program} in this build")
+  endif()
+  set_target_properties(${program} PROPERTIES SUFFIX ".mjs")
+  target_link_options(${program} PRIVATE ${velorin_web_link_options})
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS
+               ${PROJECT_SOURCE_DIR}/web/byte_names.js)
+  string(APPEND velorin_web_module_list "\"${program}\", ")
+endforeach()
+string(REGEX REPLACE ", $" "" velorin_web_module_list "${velorin_web_module_list}")
+
+# suite.mjs, with the list of programs written in.
+configure_file(${PROJECT_SOURCE_DIR}/web/suite.mjs.in ${CMAKE_BINARY_DIR}/bin/suite.mjs @ONLY)
