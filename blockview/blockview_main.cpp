@@ -2,17 +2,16 @@
 // Exit status 0 on success, 1 for a file that cannot be read or written or
 // is malformed, 2 for a usage error; every failure is one line on standard
 // error.
-#include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "block_file.h"
 #include "graticule.h"
 #include "image_size.h"
 #include "options.h"
+#include "output.h"
 #include "round_trip.h"
 #include "svg.h"
 
@@ -22,60 +21,91 @@ constexpr int status_ok = 0;
 constexpr int status_file_error = 1;
 constexpr int status_usage_error = 2;
 
+// Writes "blockview: MESSAGE" as one line: bytes below blank (a line end in
+// a file name) are written as \xNN.
+void say(const std::string& message)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string line = "blockview: ";
+    for (unsigned char ch : message) {
+        if (ch < 0x20 || ch == 0x7f) {
+            line += "\\x";
+            line += hex[ch >> 4];
+            line += hex[ch & 0x0F];
+        } else {
+            line += static_cast<char>(ch);
+        }
+    }
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
+
 int fail(int status, const std::string& message)
 {
-    std::fprintf(stderr, "blockview: %s\n", message.c_str());
+    say(message);
     return status;
 }
 
-// Writes the document to path, or to standard output when path is empty.
-bool write_all(const std::string& path, const std::string& text, std::string& error)
+// The count of lines for a message: exact up to 10^15, beyond that only
+// that it is more.
+std::string line_count_text(double count)
 {
-    std::FILE* file = path.empty() ? stdout : std::fopen(path.c_str(), "wb");
-    std::string name = path.empty() ? "standard output" : path;
-    if (!file) {
-        error = name + ": cannot create: " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = (std::fflush(file) == 0) && ok;
-    int saved = errno;
-    if (!path.empty())
-        ok = (std::fclose(file) == 0) && ok;
-    if (!ok)
-        error = name + ": cannot write: " + std::strerror(saved);
-    return ok;
+    constexpr double largest_exact = 1e15;
+    if (!(count < largest_exact))
+        return "over 10^15";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", count);
+    return text;
 }
 
-// The --step value as the user typed it, for a message.
-const char* argument_of_step(int argc, char** argv)
+// A usage error when the output would overwrite an input: -o naming the
+// block file or the image (also through a link or a second hard link), or
+// standard output redirected to one of them.
+bool output_is_an_input(const blockview_options& options, std::string& error)
 {
-    const char* text = "";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--step") == 0 && i + 1 < argc)
-            text = argv[i + 1];
-        else if (std::strncmp(argv[i], "--step=", 7) == 0)
-            text = argv[i] + 7;
+    const struct {
+        const std::string& path;
+        const char* what;
+    } inputs[] = {{options.block_path, "the block file"}, {options.image_path, "the image"}};
+    for (const auto& input : inputs) {
+        if (input.path.empty())
+            continue;
+        if (!options.output_path.empty() && same_file(options.output_path, input.path)) {
+            error = "-o " + options.output_path + ": that is " + input.what + " " + input.path +
+                    "; the overlay would overwrite it";
+            return true;
+        }
+        if (options.output_path.empty() && standard_output_is(input.path)) {
+            error = std::string("standard output is ") + input.what + " " + input.path +
+                    "; the overlay would overwrite it";
+            return true;
+        }
     }
-    return text;
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // A reader that has gone and a file-size limit are write errors that
+    // are reported, not signals that end the program silently.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+
     blockview_options options;
     std::string error;
     if (!parse_options(argc, argv, options, error))
         return fail(status_usage_error, error + " (see blockview --help)");
-    if (options.help) {
-        std::fputs(blockview_usage, stdout);
+    if (options.help || options.version) {
+        std::string text = options.help ? std::string(blockview_usage)
+                                        : std::string("blockview ") + BLOCKVIEW_VERSION + "\n";
+        if (!write_whole("", text, error))
+            return fail(status_file_error, error);
         return status_ok;
     }
-    if (options.version) {
-        std::printf("blockview %s\n", BLOCKVIEW_VERSION);
-        return status_ok;
-    }
+    if (output_is_an_input(options, error))
+        return fail(status_usage_error, error + " (see blockview --help)");
 
     calibration c;
     if (!read_block_file(options.block_path, c, error))
@@ -93,37 +123,39 @@ int main(int argc, char** argv)
     geo_box box = image_geo_box(c, width, height);
     if (!box.ok)
         return fail(status_file_error,
-                    options.block_path +
-                        ": C_Long and C_Lat give no usable area of positions over the image");
+                    options.block_path + ": no usable area: " + area_fault_text(box.fault));
+    // The box lies on the globe, so the default steps (1" to 45 degrees,
+    // about a tenth of the box) give at most a few dozen lines; only a
+    // step the user chose can exceed the limit.
     double lat_step = options.step > 0 ? options.step : default_step(box.lat_max - box.lat_min);
     double lon_step = options.step > 0 ? options.step : default_step(box.lon_max - box.lon_min);
-    long lat_lines = count_multiples(box.lat_min, box.lat_max, lat_step);
-    long lon_lines = count_multiples(box.lon_min, box.lon_max, lon_step);
-    // Round default steps reach 45 degrees, so only a model that spans
-    // thousands of degrees over the image exceeds the limit without --step.
-    if ((lat_lines > max_lines_per_direction || lon_lines > max_lines_per_direction) &&
-        options.step == 0)
-        return fail(status_file_error,
-                    options.block_path +
-                        ": C_Long and C_Lat spread the image over more than the globe");
-    if (lat_lines > max_lines_per_direction || lon_lines > max_lines_per_direction)
+    double lines = std::max(count_multiples(box.lat_min, box.lat_max, lat_step),
+                            count_multiples(box.lon_min, box.lon_max, lon_step));
+    if (!(lines <= max_lines_per_direction))
         return fail(status_usage_error,
-                    "--step " + std::string(argument_of_step(argc, argv)) + " gives " +
-                        std::to_string(std::max(lat_lines, lon_lines)) +
+                    "--step " + options.step_text + " gives " + line_count_text(lines) +
                         " lines over this map; at most " +
                         std::to_string(max_lines_per_direction) + " are drawn each way");
 
     overlay_picture picture;
     picture.width = width;
     picture.height = height;
-    picture.image_path = options.image_path;
+    picture.layers = options.layers;
     picture.title = "Graticule of " + options.block_path;
     picture.lines = trace_graticule(c, width, height, box, lat_step, lon_step);
     picture.has_round_trip = c.terms == biquad_terms;
     if (picture.has_round_trip)
         picture.round_trip = sample_round_trip(c, width, height);
+    if (!options.image_path.empty()) {
+        picture.image_href = image_reference(options.image_path, options.output_path);
+        if (!reference_found(picture.image_href, options.output_path))
+            say("warning: the SVG refers to the image as '" + picture.image_href +
+                "', which is not found from " +
+                (options.output_path.empty() ? std::string("the working folder")
+                                             : "the folder of " + options.output_path));
+    }
 
-    if (!write_all(options.output_path, render_svg(picture), error))
+    if (!write_whole(options.output_path, render_svg(picture), error))
         return fail(status_file_error, error);
     return status_ok;
 }

@@ -156,24 +156,62 @@ void clip_trace(const std::vector<pixel_point>& samples, const pixel_rect& rect,
 
 geo_box image_geo_box(const calibration& c, int width, int height)
 {
+    constexpr double widest_latitude = 4 * largest_latitude;     // twice the globe, degrees
+    constexpr double widest_longitude = 4 * largest_longitude;  // twice round it, degrees
     geo_box box;
     box.lat_min = box.lon_min = INFINITY;
     box.lat_max = box.lon_max = -INFINITY;
+    bool any_on_globe = false;
     for (int i = 0; i < box_samples; ++i) {
         double y = -0.5 + height * (i / (box_samples - 1.0));
         for (int j = 0; j < box_samples; ++j) {
             double x = -0.5 + width * (j / (box_samples - 1.0));
             double lat = model_latitude(c, x, y), lon = model_longitude(c, x, y);
-            if (!std::isfinite(lat) || !std::isfinite(lon))
-                return geo_box{};
+            if (!std::isfinite(lat) || !std::isfinite(lon)) {
+                box = geo_box{};
+                box.fault = area_fault::not_finite;
+                return box;
+            }
             box.lat_min = std::fmin(box.lat_min, lat);
             box.lat_max = std::fmax(box.lat_max, lat);
             box.lon_min = std::fmin(box.lon_min, lon);
             box.lon_max = std::fmax(box.lon_max, lon);
+            any_on_globe = any_on_globe || (std::fabs(lat) <= largest_latitude &&
+                                            std::fabs(lon) <= largest_longitude);
         }
     }
-    box.ok = box.lat_max > box.lat_min && box.lon_max > box.lon_min;
+    if (box.lat_max - box.lat_min > widest_latitude ||
+        box.lon_max - box.lon_min > widest_longitude)
+        box.fault = area_fault::too_wide;
+    else if (!any_on_globe)
+        box.fault = area_fault::off_the_globe;
+    box.lat_min = std::fmax(box.lat_min, -largest_latitude);
+    box.lat_max = std::fmin(box.lat_max, largest_latitude);
+    box.lon_min = std::fmax(box.lon_min, -largest_longitude);
+    box.lon_max = std::fmin(box.lon_max, largest_longitude);
+    if (box.fault == area_fault::no_extent &&
+        box.lat_max - box.lat_min >= least_span && box.lon_max - box.lon_min >= least_span)
+        box.fault = area_fault::none;
+    box.ok = box.fault == area_fault::none;
     return box;
+}
+
+std::string area_fault_text(area_fault fault)
+{
+    switch (fault) {
+    case area_fault::none:
+        break;
+    case area_fault::not_finite:
+        return "C_Long and C_Lat give positions over the image that are not finite";
+    case area_fault::too_wide:
+        return "C_Long and C_Lat spread the image over more than twice the globe";
+    case area_fault::off_the_globe:
+        return "C_Long and C_Lat put the whole image outside latitude -90..90 and longitude "
+               "-180..180";
+    case area_fault::no_extent:
+        return "C_Long and C_Lat give the image no extent in latitude or longitude";
+    }
+    return "";
 }
 
 double default_step(double span)
@@ -193,10 +231,12 @@ double default_step(double span)
     return best / seconds_per_degree;
 }
 
-long count_multiples(double lo, double hi, double step)
+double count_multiples(double lo, double hi, double step)
 {
     double first = std::ceil(lo / step), last = std::floor(hi / step);
-    return last >= first ? static_cast<long>(last - first) + 1 : 0;
+    if (!std::isfinite(first) || !std::isfinite(last))
+        return INFINITY;
+    return last >= first ? last - first + 1 : 0;
 }
 
 std::vector<grid_line> trace_graticule(const calibration& c, int width, int height,
@@ -205,8 +245,10 @@ std::vector<grid_line> trace_graticule(const calibration& c, int width, int heig
     const pixel_rect rect{-0.5, -0.5, width - 0.5, height - 0.5};
     double lat_pad = (box.lat_max - box.lat_min) * box_padding;
     double lon_pad = (box.lon_max - box.lon_min) * box_padding;
-    double lat_from = box.lat_min - lat_pad, lat_to = box.lat_max + lat_pad;
-    double lon_from = box.lon_min - lon_pad, lon_to = box.lon_max + lon_pad;
+    double lat_from = std::fmax(box.lat_min - lat_pad, -largest_latitude);
+    double lat_to = std::fmin(box.lat_max + lat_pad, largest_latitude);
+    double lon_from = std::fmax(box.lon_min - lon_pad, -largest_longitude);
+    double lon_to = std::fmin(box.lon_max + lon_pad, largest_longitude);
 
     std::vector<grid_line> lines;
     std::vector<pixel_point> samples(trace_samples);
@@ -217,24 +259,30 @@ std::vector<grid_line> trace_graticule(const calibration& c, int width, int heig
         double hi = parallel ? box.lat_max : box.lon_max;
         double along_from = parallel ? lon_from : lat_from;
         double along_to = parallel ? lon_to : lat_to;
-        long first = static_cast<long>(std::ceil(lo / step));
-        long count = count_multiples(lo, hi, step);
+        double limit = parallel ? largest_latitude : largest_longitude;
+        double count = count_multiples(lo, hi, step);
+        if (!(count <= max_lines_per_direction))
+            count = 0;  // the caller refuses such a step; nothing is traced
+        // k runs over whole numbers, exact in a double: with at most 1000
+        // lines over a box of at least least_span degrees, |k| stays below
+        // 180 / 1e-12.
+        double first = std::ceil(lo / step);
         // A step of whole seconds (5' is 300") gives lines at k * 300 / 3600,
         // which hits 48.5 exactly where k * 0.08333.. would not.
         double step_seconds = step * seconds_per_degree;
         bool whole_seconds = std::fabs(step_seconds - std::round(step_seconds)) < 1e-9;
-        for (long k = first; k < first + count; ++k) {
+        for (double i = 0; i < count; ++i) {
+            double k = first + i;
             grid_line line;
             line.parallel = parallel;
-            line.degrees = whole_seconds
-                               ? static_cast<double>(k) * std::round(step_seconds) /
-                                     seconds_per_degree
-                               : static_cast<double>(k) * step;
-            for (int i = 0; i < trace_samples; ++i) {
-                double t = along_from + (along_to - along_from) * (i / (trace_samples - 1.0));
+            line.degrees = whole_seconds ? k * std::round(step_seconds) / seconds_per_degree
+                                         : k * step;
+            line.degrees = std::clamp(line.degrees, -limit, limit);
+            for (int s = 0; s < trace_samples; ++s) {
+                double t = along_from + (along_to - along_from) * (s / (trace_samples - 1.0));
                 double lat = parallel ? line.degrees : t;
                 double lon = parallel ? t : line.degrees;
-                samples[i] = {model_pixel_x(c, lat, lon), model_pixel_y(c, lat, lon)};
+                samples[s] = {model_pixel_x(c, lat, lon), model_pixel_y(c, lat, lon)};
             }
             clip_trace(samples, rect, line);
             if (!line.pieces.empty())

@@ -9,33 +9,81 @@ namespace {
 constexpr long largest_size = 1L << 30;  // pixels per side
 constexpr double largest_step = 90.0;    // degrees
 
-bool parse_whole(const std::string& text, long& value)
+// Whole pixels of one side of --size: 1 .. largest_size.
+bool parse_side(const std::string& size_text, const std::string& text, int& side,
+                std::string& error)
 {
+    long value = 0;
     auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return status == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-bool parse_size(const std::string& text, int& width, int& height)
-{
-    std::size_t x = text.find_first_of("xX");
-    if (x == std::string::npos)
+    bool whole = !text.empty() && end == text.data() + text.size();
+    std::string prefix = "--size: '" + size_text + "': ";
+    if (whole && status == std::errc::result_out_of_range) {
+        error = prefix + text + " is out of range (at most " + std::to_string(largest_size) +
+                " pixels per side)";
         return false;
-    long w, h;
-    if (!parse_whole(text.substr(0, x), w) || !parse_whole(text.substr(x + 1), h))
+    }
+    if (!whole || status != std::errc()) {
+        error = "--size: '" + size_text + "' is not WIDTHxHEIGHT in whole pixels (e.g. 4000x3000)";
         return false;
-    if (w < 1 || h < 1 || w > largest_size || h > largest_size)
+    }
+    if (value < 1) {
+        error = prefix + "a side must be at least 1 pixel";
         return false;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
+    }
+    if (value > largest_size) {
+        error = prefix + text + " pixels is above the limit of " + std::to_string(largest_size) +
+                " (2^30) per side";
+        return false;
+    }
+    side = static_cast<int>(value);
     return true;
 }
 
-bool parse_step(const std::string& text, double& step)
+bool parse_size(const std::string& text, int& width, int& height, std::string& error)
+{
+    std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) {
+        error = "--size: '" + text + "' is not WIDTHxHEIGHT in whole pixels (e.g. 4000x3000)";
+        return false;
+    }
+    return parse_side(text, text.substr(0, x), width, error) &&
+           parse_side(text, text.substr(x + 1), height, error);
+}
+
+bool parse_step(const std::string& text, double& step, std::string& error)
 {
     auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), step,
                                          std::chars_format::fixed | std::chars_format::scientific);
-    return status == std::errc() && end == text.data() + text.size() && !text.empty() &&
-           step > 0.0 && step <= largest_step;
+    bool whole = !text.empty() && end == text.data() + text.size();
+    if (whole && status == std::errc::result_out_of_range) {
+        error = "--step: '" + text + "' is out of range (a number of degrees above 0 and up to 90)";
+        return false;
+    }
+    if (!whole || status != std::errc() || !(step > 0.0 && step <= largest_step)) {
+        error = "--step: '" + text + "' is not a number of degrees above 0 and up to 90";
+        return false;
+    }
+    return true;
+}
+
+// The layer names of --layers, comma-separated, in any order.
+bool parse_layers(const std::string& text, unsigned& layers, std::string& error)
+{
+    layers = 0;
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t comma = text.find(',', from);
+        std::string name = text.substr(from, comma == std::string::npos ? comma : comma - from);
+        unsigned bit = layer_named(name);
+        if (bit == 0) {
+            error = "--layers: unknown layer '" + name + "' (known: " + layer_names + ")";
+            return false;
+        }
+        layers |= bit;
+        if (comma == std::string::npos)
+            return true;
+        from = comma + 1;
+    }
 }
 
 }  // namespace
@@ -51,11 +99,15 @@ const char* const blockview_usage =
     "                  images other than PNG and JPEG)\n"
     "  --step DEGREES  graticule interval in decimal degrees (default: a round\n"
     "                  interval giving about ten lines each way)\n"
+    "  --layers LIST   the layers to draw, comma-separated, from graticule,\n"
+    "                  labels, round-trip and legend (default: all)\n"
     "  -o, --output FILE  write the SVG to FILE instead of standard output\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "Exit status: 0 success, 1 unreadable or malformed file, 2 usage error.\n";
+    "\n"
+    "Exit status: 0 success, 1 unreadable or malformed file or failed output,\n"
+    "2 usage error. See man blockview.\n";
 
 bool parse_options(int argc, const char* const* argv, blockview_options& options,
                    std::string& error)
@@ -66,6 +118,10 @@ bool parse_options(int argc, const char* const* argv, blockview_options& options
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (options_ended || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (arg.empty()) {
+                error = "the block file name is empty";
+                return false;
+            }
             if (++files > 1) {
                 error = "more than one block file given ('" + options.block_path + "', '" +
                         arg + "')";
@@ -94,8 +150,8 @@ bool parse_options(int argc, const char* const* argv, blockview_options& options
             value = arg.substr(equals + 1);
             has_value = true;
         }
-        if (name != "--image" && name != "--size" && name != "--step" && name != "-o" &&
-            name != "--output") {
+        if (name != "--image" && name != "--size" && name != "--step" && name != "--layers" &&
+            name != "-o" && name != "--output") {
             error = "unknown option '" + arg + "'";
             return false;
         }
@@ -106,18 +162,22 @@ bool parse_options(int argc, const char* const* argv, blockview_options& options
             }
             value = argv[++i];
         }
+        if ((name == "--image" || name == "-o" || name == "--output") && value.empty()) {
+            error = "option '" + name + "' has an empty file name";
+            return false;
+        }
         if (name == "--image") {
             options.image_path = value;
         } else if (name == "--size") {
-            if (!parse_size(value, options.width, options.height)) {
-                error = "--size: '" + value + "' is not WIDTHxHEIGHT in whole pixels (e.g. 4000x3000)";
+            if (!parse_size(value, options.width, options.height, error))
                 return false;
-            }
         } else if (name == "--step") {
-            if (!parse_step(value, options.step)) {
-                error = "--step: '" + value + "' is not a number of degrees above 0 and up to 90";
+            if (!parse_step(value, options.step, error))
                 return false;
-            }
+            options.step_text = value;
+        } else if (name == "--layers") {
+            if (!parse_layers(value, options.layers, error))
+                return false;
         } else {
             options.output_path = value;
         }

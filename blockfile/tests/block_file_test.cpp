@@ -2,8 +2,11 @@
 // conventions and key orders, and the refusal of malformed files.
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -191,6 +194,22 @@ TEST(BlockFile, RefusesMalformedFilesNamingFileAndLine)
          "cal.txt:1: expected ',' or ']' after C_X[2], found end of file"},
         {"A not a number", three_value_with("A           : 0.0", "A           : zero"),
          "cal.txt:5: A: 'zero' is not a number"},
+        {"A empty", three_value_with("A           : 0.0,", "A           :"),
+         "cal.txt:5: A: expected a number, found end of line"},
+        // 1e999 is beyond the largest double (about 1.8e308), 1e-999 below
+        // the least subnormal (about 4.9e-324); 4.9e-324 itself is read.
+        {"too large", three_value_with("-4.0000000000E+02", "1e999"),
+         "cal.txt:2: C_Y[1]: '1e999' is out of range"},
+        {"too small", three_value_with("A           : 0.0", "A           : -1e-999"),
+         "cal.txt:5: A: '-1e-999' is out of range"},
+        // The file's own text is quoted up to 40 characters, bytes outside
+        // printable ASCII as \xNN, so the message stays one short line.
+        {"long junk", three_value_with("-4.0000000000E+02", std::string(5000, 'z')),
+         "cal.txt:2: C_Y[1]: 'zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...' is not a number"},
+        {"control bytes", three_value_with("-4.0000000000E+02", "1\x1b\xfc" "5"),
+         "cal.txt:2: C_Y[1]: '1\\x1B\\xFC5' is not a number"},
+        {"long key", three_value_with("C_Lat ", std::string(3000, 'K') + " "),
+         "cal.txt:4: unknown key 'KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK...' (expected C_X, C_Y, C_Long, C_Lat or A)"},
         {"stray text", three_value_with("0.0000000000E+00],\r\n                      C_Y",
                                         "0.0000000000E+00], 7\r\n                      C_Y"),
          "cal.txt:1: unexpected '7' after C_X"},
@@ -253,6 +272,59 @@ TEST(BlockFile, ReadsAFileAndReportsOneThatCannotBeRead)
     const std::string absent = (folder / "absent.txt").string();
     EXPECT_FALSE(read_block_file(absent, c, error));
     EXPECT_EQ(absent + ": cannot read: No such file or directory", error);
+
+    EXPECT_FALSE(read_block_file(folder.string(), c, error));
+    EXPECT_EQ(folder.string() + ": is a directory, not a coefficient file", error);
+    std::filesystem::remove_all(folder);
+}
+
+// A file is read up to 64 KiB: a block padded with blanks to exactly that
+// is read, one byte more is refused, and so are endless sources, without
+// reading them further (each ends after 65537 bytes).
+TEST(BlockFile, ReadsAtMostSixtyFourKibibytes)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("block_limit_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string limit_message = ": longer than 65536 bytes; a coefficient file is below 1.3 KB";
+    std::string padded = three_value_file;
+    padded += std::string(65536 - padded.size(), ' ');
+    const std::string exact = (folder / "exact.txt").string();
+    const std::string over = (folder / "over.txt").string();
+    std::ofstream(exact, std::ios::binary) << padded;
+    std::ofstream(over, std::ios::binary) << padded << ' ';
+    // 100 MB without using the disk: a sparse file.
+    const std::string junk = (folder / "junk.bin").string();
+    std::ofstream(junk, std::ios::binary) << "C_X : [";
+    std::filesystem::resize_file(junk, 100'000'000);
+
+    calibration c;
+    std::string error;
+    EXPECT_TRUE(read_block_file(exact, c, error)) << error;
+    EXPECT_FALSE(parse_block(padded + " ", "text", c, error));
+    EXPECT_EQ("text" + limit_message, error);
+    for (const std::string& path : {over, junk, std::string("/dev/zero")}) {
+        EXPECT_FALSE(read_block_file(path, c, error)) << path;
+        EXPECT_EQ(path + limit_message, error);
+    }
+
+    // Endless lines from a pipe: the writer is stopped by the reader going
+    // away once the limit is passed.
+    const std::string fifo = (folder / "endless").string();
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        int out = open(fifo.c_str(), O_WRONLY);
+        const char line[] = "C_X : [ 1.0, 2.0, 3.0],\n";
+        while (out >= 0 && write(out, line, sizeof line - 1) > 0) {
+        }
+        _exit(0);
+    }
+    EXPECT_FALSE(read_block_file(fifo, c, error));
+    EXPECT_EQ(fifo + limit_message, error);
+    int status = 0;
+    waitpid(writer, &status, 0);
     std::filesystem::remove_all(folder);
 }
 

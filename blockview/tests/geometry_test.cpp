@@ -2,6 +2,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "block_file.h"
 #include "graticule.h"
@@ -187,7 +188,6 @@ TEST(BlockviewGeometry, RoundTripDistanceOfABentBlock)
     // image is sampled at (4.5, 4.5): lat = 49.5 - 0.0025 * 4.5 = 49.48875,
     // 0.5 * 49.48875^2 = 0.5 * 2449.1363765625 = 1224.56818828125.
     calibration c = parsed(bent_nine_value_file);
-    EXPECT_NEAR(1224.56818828125, round_trip_distance(c, 4.5, 4.5), 1e-8);
     round_trip_grid grid = sample_round_trip(c, 1000, 1000);
     EXPECT_NEAR(1224.56818828125, grid.distance[0], 1e-8);
     EXPECT_EQ(round_trip_classes - 1, round_trip_class(grid.distance[0]));
@@ -233,11 +233,97 @@ TEST(BlockviewGeometry, DefaultStepIsARoundIntervalOfAboutATenth)
         EXPECT_DOUBLE_EQ(c.step, default_step(c.span)) << c.span;
 }
 
-TEST(BlockviewGeometry, CountsTheLinesOfAStep)
+TEST(BlockviewGeometry, CountsTheLinesOfAStepWithoutOverflow)
 {
     EXPECT_EQ(4, count_multiples(48.1, 49.1, 0.25));
     EXPECT_EQ(0, count_multiples(48.1, 48.2, 0.25));
     EXPECT_EQ(3, count_multiples(-1, 1, 1));
+    // 49.1 / 1e-19 - 48.1 / 1e-19 is 1e19 (beyond a long); 48.1 / 4.9e-324
+    // is beyond the largest double.
+    EXPECT_NEAR(1e19, count_multiples(48.1, 49.1, 1e-19), 1e5);
+    EXPECT_EQ(INFINITY, count_multiples(48.1, 49.1, 4.9e-324));
+    EXPECT_GT(count_multiples(-180, 180, 1e-300), 1e302);
+}
+
+// An affine block from C_Long and C_Lat (C_X and C_Y are not used here).
+calibration geo_side(double lon0, double lon_x, double lon_y, double lat0, double lat_y,
+                     double lat_x)
+{
+    return affine({0, 1, 0}, {0, 1, 0}, {lon0, lon_x, lon_y}, {lat0, lat_y, lat_x});
+}
+
+TEST(BlockviewGeometry, UsableAreaLiesOnTheGlobe)
+{
+    // On a 1000 x 1000 map the samples run from pixel -0.5 to 999.5, so
+    // lon = a + b x spans a - 0.5 b .. a + 999.5 b.
+    const struct {
+        const char* what;
+        calibration c;
+        area_fault fault;
+        double lat_min, lat_max, lon_min, lon_max;  // when usable
+    } cases[] = {
+        {"affine example", geo_side(8.9, 0.001, 0, 49.1, -0.001, 0), area_fault::none,
+         48.1005, 49.1005, 8.8995, 9.8995},
+        // lon 170 + 0.02 x: 169.99 .. 189.99 and lat 95 - 0.01 y:
+        // 85.005 .. 95.005, cut at 180 E and 90 N.
+        {"over the date line and the pole", geo_side(170, 0.02, 0, 95, -0.01, 0),
+         area_fault::none, 85.005, 90, 169.99, 180},
+        // A world map with a margin: lon -189.81 + 0.38 x runs -190 ..
+        // 189.99, lat 95 - 0.19 y runs -94.905 .. 95.095; cut to the globe.
+        {"world with a margin", geo_side(-189.81, 0.38, 0, 95, -0.19, 0), area_fault::none,
+         -90, 90, -180, 180},
+        {"all zero", geo_side(0, 0, 0, 0, 0, 0), area_fault::no_extent, 0, 0, 0, 0},
+        // Every value 1e-300: below 1e-296 degrees across.
+        {"tiny", geo_side(1e-300, 1e-300, 1e-300, 1e-300, 1e-300, 1e-300), area_fault::no_extent,
+         0, 0, 0, 0},
+        // Every value 1e300: lon = 1e300 (1 + x + y) reaches 2e303.
+        {"huge", geo_side(1e300, 1e300, 1e300, 1e300, 1e300, 1e300), area_fault::too_wide, 0, 0,
+         0, 0},
+        // 100 degrees a pixel: 100,000 degrees across.
+        {"wild", geo_side(0, 100, 0, 0, 100, 0), area_fault::too_wide, 0, 0, 0, 0},
+        // lon 500 .. 501: beyond 180 everywhere on the map.
+        {"east of the globe", geo_side(500, 0.001, 0, 0, 0.001, 0), area_fault::off_the_globe, 0,
+         0, 0, 0},
+        // lat 100 .. 101 everywhere: beyond the pole.
+        {"north of the pole", geo_side(0, 0.001, 0, 100, 0.001, 0), area_fault::off_the_globe, 0,
+         0, 0, 0},
+        // lat = 1e306 y: 1e306 * 999.5 is beyond the largest double
+        // (about 1.8e308).
+        {"not finite", geo_side(0, 0.001, 0, 0, 1e306, 0), area_fault::not_finite, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        geo_box box = image_geo_box(c.c, 1000, 1000);
+        EXPECT_EQ(c.fault, box.fault);
+        EXPECT_EQ(c.fault == area_fault::none, box.ok);
+        if (!box.ok)
+            continue;
+        EXPECT_NEAR(c.lat_min, box.lat_min, 1e-9);
+        EXPECT_NEAR(c.lat_max, box.lat_max, 1e-9);
+        EXPECT_NEAR(c.lon_min, box.lon_min, 1e-9);
+        EXPECT_NEAR(c.lon_max, box.lon_max, 1e-9);
+    }
+}
+
+TEST(BlockviewGeometry, LinesAndLabelsStayOnTheGlobe)
+{
+    // A map over the north pole and the date line: lon 169.99 .. 189.99,
+    // lat 80.01 .. 100.01 (cut to 90), X and Y the exact inverse
+    // X = (lon - 170) / 0.02, Y = (100 - lat) / 0.02. At a step of 5
+    // degrees the parallels are 85 and 90, the meridians 170, 175 and 180;
+    // none lies beyond the globe, and no meridian is traced past 90 N.
+    calibration c = affine({-8500, 50, 0}, {5000, -50, 0}, {170, 0.02, 0}, {100, -0.02, 0});
+    geo_box box = image_geo_box(c, 1000, 1000);
+    ASSERT_TRUE(box.ok);
+    std::vector<double> parallels, meridians;
+    for (const grid_line& line : trace_graticule(c, 1000, 1000, box, 5, 5)) {
+        (line.parallel ? parallels : meridians).push_back(line.degrees);
+        for (const auto& piece : line.pieces)
+            for (const pixel_point& p : piece)
+                EXPECT_GE(p.y, 500 - 1e-9) << "north of the pole at " << line.degrees;
+    }
+    EXPECT_EQ((std::vector<double>{85, 90}), parallels);
+    EXPECT_EQ((std::vector<double>{170, 175, 180}), meridians);
 }
 
 TEST(BlockviewLabels, DegreesAndMinutesWithHemisphere)

@@ -1,13 +1,17 @@
 // blockview as a command: options, exit statuses, map sizes from image
-// headers, output files and speed.
-#include <chrono>
+// headers, output files and failed output.
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "image_size.h"
 #include "test_support.h"
+#include "transcript.h"
 
 namespace {
 
@@ -97,14 +101,16 @@ TEST(BlockviewProgram, TakesTheMapSizeFromTheImageAndReferencesIt)
     blockview_run run = run_blockview(folder, {"--image", "map.png", "cal.txt"});
     ASSERT_EQ(0, run.status) << run.error_output;
     EXPECT_EQ("", run.error_output);
-    EXPECT_NE(std::string::npos, run.output.find("width=\"1000\" height=\"800\" viewBox=\"0 0 1000 800\""));
-    EXPECT_NE(std::string::npos, run.output.find("xlink:href=\"map.png\""));
+    EXPECT_NE(std::string::npos,
+              run.output.find("<image x=\"0\" y=\"0\" width=\"1000\" height=\"800\" "
+                              "preserveAspectRatio=\"none\" xlink:href=\"map.png\"/>"));
 
     // --size wins over the header; the image is still referenced.
     run = run_blockview(folder, {"--size=500x400", "--image=map.png", "cal.txt"});
     ASSERT_EQ(0, run.status) << run.error_output;
-    EXPECT_NE(std::string::npos, run.output.find("viewBox=\"0 0 500 400\""));
-    EXPECT_NE(std::string::npos, run.output.find("xlink:href=\"map.png\""));
+    EXPECT_NE(std::string::npos,
+              run.output.find("<image x=\"0\" y=\"0\" width=\"500\" height=\"400\" "
+                              "preserveAspectRatio=\"none\" xlink:href=\"map.png\"/>"));
 }
 
 TEST(BlockviewProgram, WritesTheOutputFileWhenAsked)
@@ -119,59 +125,130 @@ TEST(BlockviewProgram, WritesTheOutputFileWhenAsked)
     EXPECT_EQ(0u, to_stdout.output.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0));
 }
 
+// An affine block with every coefficient the same value v.
+std::string uniform_block(const std::string& v)
+{
+    std::string vector = "[" + v + ", " + v + ", " + v + "],\n";
+    return "C_X : " + vector + "C_Y : " + vector + "C_Long : " + vector + "C_Lat : " + vector +
+           "A : 0.0,\n";
+}
+
 TEST(BlockviewProgram, ExitStatusAndOneLineForEveryFailure)
 {
     scratch_folder folder;
     folder.write("cal.txt", affine_example_file);
     folder.write("map.gif", "GIF89a");
+    folder.write("map.png", png_header(1000, 800));
     // 100 degrees per pixel: 100,000 degrees across a 1000-pixel map.
     folder.write("wild.txt", "C_X : [0, 0.01, 0],\nC_Y : [0, 0.01, 0],\n"
                              "C_Long : [0, 100, 0],\nC_Lat : [0, 100, 0],\nA : 0.0,\n");
     folder.write("bad.txt", "C_X : [0, 1, 0],\nC_Lon : [0, 1, 0],\n");
+    // Models without a usable area. Every value 0: one position. Every
+    // value 1e-300: positions below 1e-296 degrees apart. Every value
+    // 1e300: lon = 1e300 (1 + x + y), up to about 2e303 degrees. And
+    // lon = 500 + x / 1000, lat = 100 + x / 1000 beyond the globe on the
+    // whole 1000-pixel map.
+    folder.write("zero.txt", uniform_block("0"));
+    folder.write("tiny.txt", uniform_block("1e-300"));
+    folder.write("huge.txt", uniform_block("1e300"));
+    folder.write("off.txt", "C_X : [0, 1, 0],\nC_Y : [0, 1, 0],\n"
+                            "C_Long : [500, 0.001, 0],\nC_Lat : [100, 0, 0.001],\nA : 0.0,\n");
+    std::filesystem::create_directory(folder.path("folder.txt"));
+    const std::string usage = " (see blockview --help)\n";
+    const std::string not_drawn = " lines over this map; at most 1000 are drawn each way\n";
+    const std::string no_area = ": no usable area: C_Long and C_Lat ";
     const struct {
         std::vector<std::string> args;
         int status;
         std::string message;
     } cases[] = {
-        {{}, 2, "blockview: no block file given (see blockview --help)\n"},
-        {{"--size", "10x10"}, 2, "blockview: no block file given (see blockview --help)\n"},
+        {{}, 2, "blockview: no block file given" + usage},
+        {{"--size", "10x10"}, 2, "blockview: no block file given" + usage},
         {{"cal.txt"}, 2,
          "blockview: the map size is unknown: give --image PATH or --size WxH\n"},
         {{"--size", "1000", "cal.txt"}, 2,
-         "blockview: --size: '1000' is not WIDTHxHEIGHT in whole pixels (e.g. 4000x3000) (see blockview --help)\n"},
+         "blockview: --size: '1000' is not WIDTHxHEIGHT in whole pixels (e.g. 4000x3000)" + usage},
         {{"--size", "0x10", "cal.txt"}, 2,
-         "blockview: --size: '0x10' is not WIDTHxHEIGHT in whole pixels (e.g. 4000x3000) (see blockview --help)\n"},
+         "blockview: --size: '0x10': a side must be at least 1 pixel" + usage},
         {{"--size", "10x-10", "cal.txt"}, 2,
-         "blockview: --size: '10x-10' is not WIDTHxHEIGHT in whole pixels (e.g. 4000x3000) (see blockview --help)\n"},
+         "blockview: --size: '10x-10': a side must be at least 1 pixel" + usage},
+        // 2^30 = 1073741824 is the largest side; 2^63 is beyond a long.
+        {{"--size", "1073741825x10", "cal.txt"}, 2,
+         "blockview: --size: '1073741825x10': 1073741825 pixels is above the limit of "
+         "1073741824 (2^30) per side" + usage},
+        {{"--size", "10x9223372036854775808", "cal.txt"}, 2,
+         "blockview: --size: '10x9223372036854775808': 9223372036854775808 is out of range "
+         "(at most 1073741824 pixels per side)" + usage},
         {{"--size", "10x10", "--step", "0", "cal.txt"}, 2,
-         "blockview: --step: '0' is not a number of degrees above 0 and up to 90 (see blockview --help)\n"},
+         "blockview: --step: '0' is not a number of degrees above 0 and up to 90" + usage},
         {{"--size", "10x10", "--step", "half", "cal.txt"}, 2,
-         "blockview: --step: 'half' is not a number of degrees above 0 and up to 90 (see blockview --help)\n"},
+         "blockview: --step: 'half' is not a number of degrees above 0 and up to 90" + usage},
         {{"--size", "10x10", "--step", "91", "cal.txt"}, 2,
-         "blockview: --step: '91' is not a number of degrees above 0 and up to 90 (see blockview --help)\n"},
-        {{"--size", "10x10", "--step"}, 2,
-         "blockview: option '--step' needs a value (see blockview --help)\n"},
-        {{"--colour", "red", "cal.txt"}, 2,
-         "blockview: unknown option '--colour' (see blockview --help)\n"},
+         "blockview: --step: '91' is not a number of degrees above 0 and up to 90" + usage},
+        {{"--size", "10x10", "--step", "1e999", "cal.txt"}, 2,
+         "blockview: --step: '1e999' is out of range (a number of degrees above 0 and up to 90)" +
+             usage},
+        {{"--size", "10x10", "--step"}, 2, "blockview: option '--step' needs a value" + usage},
+        {{"--colour", "red", "cal.txt"}, 2, "blockview: unknown option '--colour'" + usage},
+        {{"--size", "10x10", "--layers", "graticule,grid", "cal.txt"}, 2,
+         "blockview: --layers: unknown layer 'grid' (known: graticule, labels, round-trip, "
+         "legend)" + usage},
+        {{"--size", "10x10", "--layers", "", "cal.txt"}, 2,
+         "blockview: --layers: unknown layer '' (known: graticule, labels, round-trip, legend)" +
+             usage},
         {{"--size", "10x10", "cal.txt", "other.txt"}, 2,
-         "blockview: more than one block file given ('cal.txt', 'other.txt') (see blockview --help)\n"},
-        // 1 degree over 0.0001 degrees is 10,001 lines.
+         "blockview: more than one block file given ('cal.txt', 'other.txt')" + usage},
+        {{"--size", "10x10", "-o", "", "cal.txt"}, 2,
+         "blockview: option '-o' has an empty file name" + usage},
+        {{"--size", "10x10", "--image=", "cal.txt"}, 2,
+         "blockview: option '--image' has an empty file name" + usage},
+        {{"--size", "10x10", ""}, 2, "blockview: the block file name is empty" + usage},
+        // 1 degree over 0.0001 degrees is 10,001 lines; 1 / 1e-19 is 1e19,
+        // beyond any count worth printing, and 48.1 / 4.9e-324 overflows.
         {{"--size", "1000x1000", "--step", "0.0001", "cal.txt"}, 2,
-         "blockview: --step 0.0001 gives 10001 lines over this map; at most 1000 are drawn each way\n"},
+         "blockview: --step 0.0001 gives 10001" + not_drawn},
+        {{"--size", "1000x1000", "--step", "1e-19", "cal.txt"}, 2,
+         "blockview: --step 1e-19 gives over 10^15" + not_drawn},
+        {{"--size", "1000x1000", "--step", "1e-300", "cal.txt"}, 2,
+         "blockview: --step 1e-300 gives over 10^15" + not_drawn},
+        {{"--size", "1000x1000", "--step", "4.9e-324", "cal.txt"}, 2,
+         "blockview: --step 4.9e-324 gives over 10^15" + not_drawn},
+        // The output never replaces an input.
+        {{"--size", "10x10", "-o", "cal.txt", "cal.txt"}, 2,
+         "blockview: -o cal.txt: that is the block file cal.txt; the overlay would overwrite it" +
+             usage},
+        {{"--image", "map.png", "-o", "./map.png", "cal.txt"}, 2,
+         "blockview: -o ./map.png: that is the image map.png; the overlay would overwrite it" +
+             usage},
         // The block reader's refusals, each the file, the line and what is
         // wrong (the reader's own tests have every one).
         {{"--size", "100x100", "bad.txt"}, 1,
          "blockview: bad.txt:2: unknown key 'C_Lon' (expected C_X, C_Y, C_Long, C_Lat or A)\n"},
         {{"--size", "100x100", "absent.txt"}, 1,
          "blockview: absent.txt: cannot read: No such file or directory\n"},
+        {{"--size", "100x100", "folder.txt"}, 1,
+         "blockview: folder.txt: is a directory, not a coefficient file\n"},
+        {{"--size", "100x100", "/dev/zero"}, 1,
+         "blockview: /dev/zero: longer than 65536 bytes; a coefficient file is below 1.3 KB\n"},
         {{"--size", "1000x1000", "wild.txt"}, 1,
-         "blockview: wild.txt: C_Long and C_Lat spread the image over more than the globe\n"},
+         "blockview: wild.txt" + no_area + "spread the image over more than twice the globe\n"},
+        {{"--size", "1000x1000", "zero.txt"}, 1,
+         "blockview: zero.txt" + no_area + "give the image no extent in latitude or longitude\n"},
+        {{"--size", "1000x1000", "tiny.txt"}, 1,
+         "blockview: tiny.txt" + no_area + "give the image no extent in latitude or longitude\n"},
+        {{"--size", "1000x1000", "huge.txt"}, 1,
+         "blockview: huge.txt" + no_area + "spread the image over more than twice the globe\n"},
+        {{"--size", "1000x1000", "off.txt"}, 1,
+         "blockview: off.txt" + no_area +
+             "put the whole image outside latitude -90..90 and longitude -180..180\n"},
         {{"--image", "map.gif", "cal.txt"}, 1,
          "blockview: map.gif: not a PNG or JPEG file; give the map size with --size WxH\n"},
         {{"--image", "absent.png", "cal.txt"}, 1,
          "blockview: absent.png: cannot read: No such file or directory\n"},
         {{"--size", "10x10", "-o", "no/such/folder/x.svg", "cal.txt"}, 1,
          "blockview: no/such/folder/x.svg: cannot create: No such file or directory\n"},
+        {{"--size", "10x10", "-o", "folder.txt", "cal.txt"}, 1,
+         "blockview: folder.txt: is a directory\n"},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -183,6 +260,102 @@ TEST(BlockviewProgram, ExitStatusAndOneLineForEveryFailure)
         EXPECT_EQ(c.message, run.error_output);
         EXPECT_EQ("", run.output);
     }
+    EXPECT_EQ(affine_example_file, read_file(folder.path("cal.txt")));
+}
+
+// -o through a symbolic link or a second hard link to an input is refused
+// too: the test is the file, not its name.
+TEST(BlockviewProgram, NeverWritesOverAnInputThroughALink)
+{
+    scratch_folder folder;
+    folder.write("cal.txt", affine_example_file);
+    ASSERT_EQ(0, symlink("cal.txt", folder.path("soft.svg").c_str()));
+    ASSERT_EQ(0, link(folder.path("cal.txt").c_str(), folder.path("hard.svg").c_str()));
+    for (const char* output : {"soft.svg", "hard.svg"}) {
+        SCOPED_TRACE(output);
+        blockview_run run = run_blockview(folder, {"--size", "10x10", "-o", output, "cal.txt"});
+        EXPECT_EQ(2, run.status);
+        EXPECT_EQ("blockview: -o " + std::string(output) +
+                      ": that is the block file cal.txt; the overlay would overwrite it (see "
+                      "blockview --help)\n",
+                  run.error_output);
+    }
+    EXPECT_EQ(affine_example_file, read_file(folder.path("cal.txt")));
+}
+
+// An output file that is a link keeps the link: the file it names is
+// replaced, with the mode of the file it replaces.
+TEST(BlockviewProgram, WritesThroughALinkAndKeepsTheMode)
+{
+    scratch_folder folder;
+    folder.write("cal.txt", affine_example_file);
+    folder.write("old.svg", "old\n");
+    ASSERT_EQ(0, chmod(folder.path("old.svg").c_str(), 0640));
+    ASSERT_EQ(0, symlink("old.svg", folder.path("overlay.svg").c_str()));
+    blockview_run run = run_blockview(folder, {"--size", "10x10", "-o", "overlay.svg", "cal.txt"});
+    ASSERT_EQ(0, run.status) << run.error_output;
+    struct stat link_info, file_info;
+    ASSERT_EQ(0, lstat(folder.path("overlay.svg").c_str(), &link_info));
+    EXPECT_TRUE(S_ISLNK(link_info.st_mode));
+    ASSERT_EQ(0, stat(folder.path("old.svg").c_str(), &file_info));
+    EXPECT_EQ(0640u, file_info.st_mode & 07777);
+    EXPECT_EQ(0u, read_file(folder.path("old.svg")).rfind("<?xml ", 0));
+}
+
+// Output that cannot be written: standard output full, closed or a pipe
+// whose reader has gone (SIGPIPE is ignored, so the write fails), for the
+// overlay and for --help and --version; and a file under a file-size limit
+// with SIGXFSZ at its default action, as a shell leaves it. Each ends with
+// status 1 and one line; the file-size limit leaves the older file as it
+// was and no temporary file behind.
+TEST(BlockviewProgram, FailedOutputIsStatusOneAndLeavesNoPartialFile)
+{
+    const struct {
+        output_target target;
+        const char* reason;
+    } targets[] = {
+        {output_target::full, "No space left on device"},
+        {output_target::closed, "Bad file descriptor"},
+        {output_target::broken, "Broken pipe"},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"--size", "1000x800", "bent.txt"},
+        {"--help"},
+        {"--version"},
+    };
+    for (const auto& t : targets) {
+        for (const auto& arguments : commands) {
+            SCOPED_TRACE(std::string(t.reason) + " " + arguments.front());
+            run_options options;
+            options.files_before = {{"bent.txt", bent_nine_value_file}};
+            options.output = t.target;
+            options.arguments = arguments;
+            transcript run = run_transcript(program_path("blockview"), "", options);
+            EXPECT_FALSE(run.timed_out);
+            EXPECT_EQ(1, run.status);
+            EXPECT_EQ("blockview: standard output: cannot write: " + std::string(t.reason) + "\n",
+                      run.error_output);
+        }
+    }
+
+    // The overlay of a 1000 x 800 map is above 4 KiB, a limit of 4096 bytes
+    // stops it part way.
+    run_options options;
+    options.files_before = {{"bent.txt", bent_nine_value_file}, {"overlay.svg", "older\n"}};
+    options.arguments = {"--size", "1000x800", "-o", "overlay.svg", "bent.txt"};
+    options.file_size_limit = 4096;
+    transcript run = run_transcript(program_path("blockview"), "", options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("blockview: overlay.svg: cannot write: File too large\n", run.error_output);
+    const std::map<std::string, std::string> unchanged = {
+        {"bent.txt", bent_nine_value_file}, {"overlay.svg", "older\n"}};
+    EXPECT_EQ(unchanged, run.files);
+
+    options.file_size_limit = 0;
+    run = run_transcript(program_path("blockview"), "", options);
+    ASSERT_EQ(0, run.status) << run.error_output;
+    EXPECT_GT(run.files.at("overlay.svg").size(), 4096u);
 }
 
 TEST(BlockviewProgram, HelpAndVersion)
@@ -191,23 +364,24 @@ TEST(BlockviewProgram, HelpAndVersion)
     blockview_run help = run_blockview(folder, {"--help"});
     EXPECT_EQ(0, help.status);
     EXPECT_EQ(0u, help.output.rfind("Usage: blockview [OPTION]... BLOCKFILE\n", 0));
-    for (const char* option : {"--image", "--size", "--step", "--output", "--version"})
+    for (const char* option : {"--image", "--size", "--step", "--layers", "--output", "--version"})
         EXPECT_NE(std::string::npos, help.output.find(option)) << option;
     blockview_run version = run_blockview(folder, {"--version"});
     EXPECT_EQ(0, version.status);
     EXPECT_EQ(0u, version.output.rfind("blockview ", 0));
 }
 
-TEST(BlockviewProgram, ATenThousandPixelMapIsDrawnWellUnderASecond)
+// Drawn whole at the largest size the round-trip grid is meant for; how
+// long it takes is for a benchmark, not for this test.
+TEST(BlockviewProgram, ATenThousandPixelMapIsDrawnWhole)
 {
     scratch_folder folder;
     folder.write("bent.txt", bent_nine_value_file);
-    auto start = std::chrono::steady_clock::now();
     blockview_run run = run_blockview(folder, {"--size", "10000x10000", "-o", "big.svg", "bent.txt"});
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(0, run.status) << run.error_output;
-    EXPECT_LT(seconds, 0.5);
-    EXPECT_NE(std::string::npos, read_file(folder.path("big.svg")).find("<g id=\"round-trip\""));
+    std::string svg = read_file(folder.path("big.svg"));
+    EXPECT_NE(std::string::npos, svg.find("<g id=\"round-trip\""));
+    EXPECT_EQ(svg.size() - 7, svg.rfind("</svg>\n"));
 }
 
 TEST(BlockviewProgram, ManualPageRendersWithoutWarnings)
