@@ -91,7 +91,7 @@ bool search_node_positions()
 // incomplete and never shown.
 bool calibrate()
 {
-    block_begin();
+    block_begin(polynomial_result, polynomial_result_size);
     if (!fit_geo_to_pixel())
         return false;
 

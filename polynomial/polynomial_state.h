@@ -5,6 +5,8 @@
 // defined in polynomial_state.cpp.
 #pragma once
 
+#include <cstddef>
+
 #include "common_state.h"
 #include "evaluation.h"  // biquad_terms, the values per vector: u^j * v^k
 // Points of the calibration grid, numbered 3 * row + column, row 0 at the
@@ -46,6 +48,14 @@ extern double grid_y[grid_points];
 // Lean of the grid's left edge plus its left longitude, in degrees; written
 // by the calibrator, read by the block's last line.
 extern double A;
+
+// Size of result_text in conecal and quadcal: a block of nine values per
+// key is always shorter than 1250 bytes.
+constexpr std::size_t polynomial_result_size = 4096;
+// The storage of result_text (common_state.h) in conecal and quadcal;
+// handed to block_begin by the calibrator, written by the block routines,
+// read by save_result.
+extern char polynomial_result[polynomial_result_size];
 
 // Stage-1 system of biquad_fit (a quadratic along one grid line); written
 // and reduced in place by biquad_fit only.

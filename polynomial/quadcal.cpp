@@ -86,7 +86,7 @@ bool search_node_pixels()
 // incomplete and never shown.
 bool calibrate()
 {
-    block_begin();
+    block_begin(polynomial_result, polynomial_result_size);
     if (!fit_pixel_to_geo())
         return false;
 

@@ -1,6 +1,6 @@
 // Process-wide state of the rectangular calibrators rectcal and rectfree.
 // Everything lives from program start to program end and is defined in
-// rectangular_state.cpp, together with this subsystem's result_text.
+// rectangular_state.cpp.
 #pragma once
 
 #include <cstddef>
@@ -37,3 +37,7 @@ extern double A;
 // Size of result_text in rectcal and rectfree: a block of three values per
 // key is always shorter than 450 bytes.
 constexpr std::size_t rectangular_result_size = 1024;
+// The storage of result_text (common_state.h) in rectcal and rectfree;
+// handed to block_begin by the calibrator, written by the block routines,
+// read by save_result.
+extern char rectangular_result[rectangular_result_size];

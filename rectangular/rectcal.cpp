@@ -104,7 +104,7 @@ int rectcal_dialogue()
         print_no_solution();
         return status_failed;
     }
-    block_begin();
+    block_begin(rectangular_result, rectangular_result_size);
     block_append_vector(key_c_x, C_X, affine_terms);
     block_append_vector(key_c_y, C_Y, affine_terms);
 

@@ -11,10 +11,11 @@
 #include "pixel.h"
 #include "program.h"
 
-char result_text[1024];
-const std::size_t result_text_size = sizeof result_text;
-
 namespace {
+
+// The fixture's block storage, sized as in rectcal and rectfree.
+constexpr std::size_t fixture_result_size = 1024;
+char fixture_result[fixture_result_size];
 
 constexpr int32_t failing_pixel = 999;
 constexpr double degrees_to_pixels = 100.0;
@@ -50,7 +51,7 @@ int fixture_dialogue()
     }
     const double c_x[] = {100, 200, 0}, c_y[] = {5000, -400, 0};
     const double c_long[] = {-0.5, 0.005, 0}, c_lat[] = {12.5, -0.0025, 0};
-    block_begin();
+    block_begin(fixture_result, fixture_result_size);
     block_append_vector("C_X", c_x, 3);
     block_append_vector("C_Y", c_y, 3);
     block_append_vector("C_Long", c_long, 3);
