@@ -6,6 +6,7 @@
 #include "block.h"
 #include "entry.h"
 #include "frame.h"
+#include "grid.h"
 #include "pixel.h"
 #include "polynomial_state.h"
 #include "program.h"
@@ -54,18 +55,18 @@ void enter_pixels()
 //   left Y 1010, 210 -> columns 100, 300, 500; rows 1010, 610, 210
 void straighten_pixel_grid()
 {
-    if (grid_x[top_left] < grid_x[bottom_left])
-        grid_x[bottom_left] = grid_x[top_left];
+    if (grid_x[grid_top_left] < grid_x[grid_bottom_left])
+        grid_x[grid_bottom_left] = grid_x[grid_top_left];
     else
-        grid_x[top_left] = grid_x[bottom_left];
-    if (grid_x[top_right] > grid_x[bottom_right])
-        grid_x[bottom_right] = grid_x[top_right];
+        grid_x[grid_top_left] = grid_x[grid_bottom_left];
+    if (grid_x[grid_top_right] > grid_x[grid_bottom_right])
+        grid_x[grid_bottom_right] = grid_x[grid_top_right];
     else
-        grid_x[top_right] = grid_x[bottom_right];
-    const double left = grid_x[bottom_left];
-    const double right = grid_x[bottom_right];
-    const double bottom = grid_y[bottom_left];
-    const double top = grid_y[top_left];
+        grid_x[grid_top_right] = grid_x[grid_bottom_right];
+    const double left = grid_x[grid_bottom_left];
+    const double right = grid_x[grid_bottom_right];
+    const double bottom = grid_y[grid_bottom_left];
+    const double top = grid_y[grid_top_left];
     const double column_x[grid_line_points] = {left, (right + left) / 2, right};
     const double row_y[grid_line_points] = {bottom, (top + bottom) / 2, top};
     fill_regular_grid(grid_x, column_x, grid_y, row_y);
