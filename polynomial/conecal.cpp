@@ -9,7 +9,6 @@
 #include "grid.h"
 #include "pixel.h"
 #include "polynomial_state.h"
-#include "program.h"
 
 namespace {
 
@@ -115,12 +114,6 @@ int conecal_dialogue()
     print_banner(title);
     enter_grid();
     enter_pixels();
-    if (!calibrate() || !model_is_finite(C_X, C_Y, C_Long, C_Lat, biquad_terms, A)) {
-        print_no_solution();
-        return status_failed;
-    }
-    run_test_loops(biquad_pixel_x, biquad_pixel_y, biquad_longitude, biquad_latitude,
-                   position_closing::standard);
-    save_result();
-    return status_done;
+    bool fitted = calibrate();
+    return finish_calibration(fitted, biquad_model, A, position_closing::standard);
 }

@@ -20,6 +20,12 @@ bool fit_and_append(const char* key, grid_lines lines, const double* t, const do
 
 }  // namespace
 
+const calibrated_model biquad_model = {
+    biquad_pixel_x, biquad_pixel_y, biquad_longitude, biquad_latitude,
+    C_X,            C_Y,            C_Long,           C_Lat,
+    biquad_terms,
+};
+
 void fill_regular_grid(double* by_column, const double* column_values, double* by_row,
                        const double* row_values)
 {

@@ -5,6 +5,12 @@
 // the model, its fit and its searches are biquad.h.
 #pragma once
 
+#include "frame.h"
+
+// The biquadratic model of polynomial_state.h as the end of the dialogue
+// takes it (finish_calibration).
+extern const calibrated_model biquad_model;
+
 // Fills a regular grid: every point of column c gets column_values[c] in
 // by_column, every point of row r gets row_values[r] in by_row.
 //   columns (10, 11, 12), rows (47, 48, 49) -> point 4 (middle) 11, 48

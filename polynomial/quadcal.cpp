@@ -8,7 +8,6 @@
 #include "frame.h"
 #include "grid.h"
 #include "polynomial_state.h"
-#include "program.h"
 
 namespace {
 
@@ -106,12 +105,6 @@ int quadcal_dialogue()
     print_banner(title);
     enter_pixel_grid();
     enter_coordinates();
-    if (!calibrate() || !model_is_finite(C_X, C_Y, C_Long, C_Lat, biquad_terms, A)) {
-        print_no_solution();
-        return status_failed;
-    }
-    run_test_loops(biquad_pixel_x, biquad_pixel_y, biquad_longitude, biquad_latitude,
-                   position_closing::quadrant);
-    save_result();
-    return status_done;
+    bool fitted = calibrate();
+    return finish_calibration(fitted, biquad_model, A, position_closing::quadrant);
 }

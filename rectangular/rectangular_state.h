@@ -25,6 +25,10 @@ extern double C_Lat[affine_terms];
 // rectcal: the corners bottom-left, bottom-right, top-left in this order;
 // rectfree: the points in the order entered.
 constexpr int calibration_points = 3;
+// rectcal's corners, by their number in the arrays below.
+constexpr int point_bottom_left = 0;
+constexpr int point_bottom_right = 1;
+constexpr int point_top_left = 2;
 extern double point_lat[calibration_points];  // latitude, degrees north
 extern double point_lon[calibration_points];  // longitude, degrees east
 extern double point_x[calibration_points];    // pixel X, a 32-bit whole number
