@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "characters.h"
 #include "common_state.h"
 #include "entry.h"
 #include "input.h"
@@ -23,7 +24,6 @@ namespace {
 // or the end of input), so that nothing of that line is left to read.
 bool read_word(char (&name)[file_name_size], bool& too_long, bool& holds_zero, bool& line_done)
 {
-    auto is_blank = [](int c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     int c = read_char();
     while (c >= 0 && is_blank(c))
         c = read_char();
