@@ -60,6 +60,29 @@ TEST_F(Biquad, TermOrderAndRolesOfTheVariables)
     EXPECT_EQ(500, biquad_pixel_y(5, 77));
 }
 
+// The evaluation order is fixed: terms added to c[0] in index order, each
+// term (c * u^j) * v^k with the squares formed first. Each case is one that
+// another order would get wrong.
+TEST_F(Biquad, OrderOfOperations)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    // 1e16 + 1 rounds back to 1e16 (ties to even), then - 1e16 gives 0;
+    // adding term 3 before term 1 would give 1.
+    C_Lat[0] = 1e16;
+    C_Lat[1] = 1.0;
+    C_Lat[3] = -1e16;
+    EXPECT_EQ(0.0, biquad_latitude(1, 1));
+    SetUp();
+    // (1e300 * 1e10) * 1e-10 overflows; 1e300 * (1e10 * 1e-10) would not.
+    C_Lat[4] = 1e300;
+    EXPECT_EQ(inf, biquad_latitude(1e10, 1e-10));
+    SetUp();
+    // u * u = 1e-400 underflows to 0 before the coefficient scales it;
+    // (1e300 * 1e-200) * 1e-200 would give 1e-100.
+    C_Lat[2] = 1e300;
+    EXPECT_EQ(0.0, biquad_latitude(1e-200, 1));
+}
+
 // Geo to pixel adds 0.5 and truncates toward zero, also below zero.
 TEST_F(Biquad, PixelRounding)
 {

@@ -3,11 +3,13 @@
 // the blocks of the exactly linear map, and reading a written block back.
 #pragma once
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "block_file.h"
 #include "session_texts.h"
+#include "transcript.h"
 
 namespace session {
 
@@ -35,6 +37,40 @@ inline std::string position(int lat_degrees, int lat_minutes, int lon_degrees, i
 {
     return coordinate(lat_degrees, lat_minutes, false) + "N), "
            + coordinate(lon_degrees, lon_minutes, false) + closing;
+}
+
+// The block a whole session showed: the output must be before_block (from
+// the banner to the result heading), the block, and the last file prompt,
+// and the file written under file_name must hold that block with CR LF
+// line ends. "" (and a failed test) when the output is not so framed.
+inline std::string shown_block(transcript& run, const std::string& before_block,
+                               const std::string& file_name)
+{
+    const std::string& out = run.output;
+    bool framed = out.size() >= before_block.size() + file_prompt.size()
+                  && out.compare(0, before_block.size(), before_block) == 0
+                  && out.compare(out.size() - file_prompt.size(), file_prompt.size(),
+                                 file_prompt) == 0;
+    EXPECT_TRUE(framed) << out;
+    if (!framed)
+        return "";
+    std::string block =
+        out.substr(before_block.size(), out.size() - before_block.size() - file_prompt.size());
+    EXPECT_EQ(file_bytes(block), run.files[file_name]);
+    return block;
+}
+
+// The block's keys stand in the given order, the first at its start, and
+// it ends with the A line of the given text.
+inline void expect_keys_and_a(const std::string& block, const std::string (&keys)[4],
+                              const std::string& a)
+{
+    EXPECT_EQ(0u, block.find(std::string(22, ' ') + keys[0] + std::string(12 - keys[0].size(), ' ')
+                             + ": ["));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_LT(block.find(keys[k] + " "), block.find(keys[k + 1] + " ")) << keys[k];
+    const std::string line = a_line(a);
+    EXPECT_EQ(line, block.substr(block.size() - std::min(block.size(), line.size())));
 }
 
 // The calibration of a block the program wrote (console or file form),
