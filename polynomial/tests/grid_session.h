@@ -87,20 +87,22 @@ inline calibration read_back(const std::string& block)
 // longitudes 10, 11, 12; rows Y 1000, 600, 200 at latitudes 47, 48, 49),
 // which both calibrators compute without a rounding error: X = 200 lon -
 // 1900, Y = 19800 - 400 lat, lon = 9.5 + 0.005 X, lat = 49.5 - 0.0025 Y.
-const std::string blanks37(37, ' ');
-const std::string zero_line = blanks37 + " 0.0000000000E+00,  0.0000000000E+00,  0.0000000000E+00],\n";
-const std::string linear_c_x =
-    "                      C_X         : [-1.9000000000E+03,  0.0000000000E+00,  0.0000000000E+00,\n"
-    + blanks37 + " 2.0000000000E+02,  0.0000000000E+00,  0.0000000000E+00,\n" + zero_line;
-const std::string linear_c_y =
-    "                      C_Y         : [ 1.9800000000E+04,  0.0000000000E+00,  0.0000000000E+00,\n"
-    + blanks37 + "-4.0000000000E+02,  0.0000000000E+00,  0.0000000000E+00,\n" + zero_line;
-const std::string linear_c_long =
-    "                      C_Long      : [ 9.5000000000E+00,  0.0000000000E+00,  0.0000000000E+00,\n"
-    + blanks37 + " 5.0000000000E-03,  0.0000000000E+00,  0.0000000000E+00,\n" + zero_line;
-const std::string linear_c_lat =
-    "                      C_Lat       : [ 4.9500000000E+01,  0.0000000000E+00,  0.0000000000E+00,\n"
-    + blanks37 + "-2.5000000000E-03,  0.0000000000E+00,  0.0000000000E+00,\n" + zero_line;
+// The three lines of a nine-value vector whose only values that are not
+// zero are the constant (index 0) and index 3, as the block writes them.
+inline std::string linear_vector(const std::string& key, const std::string& constant,
+                                 const std::string& index3)
+{
+    const std::string blanks37(37, ' ');
+    const std::string zero = " 0.0000000000E+00";
+    return std::string(22, ' ') + key + std::string(12 - key.size(), ' ') + ": [" + constant
+           + ", " + zero + ", " + zero + ",\n" + blanks37 + index3 + ", " + zero + ", " + zero
+           + ",\n" + blanks37 + zero + ", " + zero + ", " + zero + "],\n";
+}
+
+const std::string linear_c_x = linear_vector("C_X", "-1.9000000000E+03", " 2.0000000000E+02");
+const std::string linear_c_y = linear_vector("C_Y", " 1.9800000000E+04", "-4.0000000000E+02");
+const std::string linear_c_long = linear_vector("C_Long", " 9.5000000000E+00", " 5.0000000000E-03");
+const std::string linear_c_lat = linear_vector("C_Lat", " 4.9500000000E+01", "-2.5000000000E-03");
 const std::string linear_a = "                      A           : 10.0,\n\n";
 
 }  // namespace session

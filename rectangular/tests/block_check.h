@@ -1,10 +1,14 @@
 // The blocks of the worked examples of the rectangular calibrators, worked
-// out by hand, for the session tests and the table of blocks.
+// out by hand, for the session tests and the table of blocks, and the check
+// of a whole session.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 #include "session_texts.h"
+#include "transcript.h"
 
 // The block of the worked example 48..49 / 9..10 with the corners at
 // (100, 1100), (1100, 1100) and (100, 100): what rectcal writes for that
@@ -35,3 +39,16 @@ inline const std::string zero_entries_block =
     + session::vector_line("C_Long", " 0.0000000000E+00", " 1.0000000000E-03", " 0.0000000000E+00")
     + session::vector_line("C_Lat", " 1.0000000000E+00", "-1.0000000000E-03", " 0.0000000000E+00")
     + session::a_line("0.0");
+
+// A whole session of a calibration that ends well: the console text is
+// output, nothing on standard error, status 0, and the one file written,
+// file_name, holds block with CR LF line ends.
+inline void expect_whole_session(const transcript& t, const std::string& output,
+                                 const std::string& file_name, const std::string& block)
+{
+    EXPECT_EQ(output, t.output);
+    EXPECT_EQ(0, t.status);
+    EXPECT_EQ("", t.error_output);
+    const std::map<std::string, std::string> files = {{file_name, session::file_bytes(block)}};
+    EXPECT_EQ(files, t.files);
+}

@@ -70,16 +70,7 @@ TEST(RectcalSession, WholeSessionOfTheWorkedExample)
                               dms("8", "48", "0.00", "E")))
         + "\nX: "
         + result_shown(example_block);
-    transcript t = run(input);
-    EXPECT_EQ(expected, t.output);
-    EXPECT_EQ(0, t.status);
-    EXPECT_EQ("", t.error_output);
-    ASSERT_EQ(1u, t.files.size());
-    ASSERT_EQ(1u, t.files.count("map.txt"));
-    const std::string& file = t.files.at("map.txt");
-    EXPECT_EQ(file_bytes(example_block), file);
-    EXPECT_EQ(example_block.size() + 6, file.size());
-    EXPECT_EQ(",\r\n\r\n", file.substr(file.size() - 5));
+    expect_whole_session(run(input), expected, "map.txt", example_block);
 }
 
 TEST(RectcalSession, ExitAnswersDuringCalibrationAreTakenAsZero)
@@ -103,11 +94,7 @@ TEST(RectcalSession, ExitAnswersDuringCalibrationAreTakenAsZero)
                                  + corner(p1_0) + loops_start + geo_pass("500", "500")
                                  + "\nLatitude  : " + pixel_heading + "\nX: "
                                  + result_shown(block);
-    transcript t = run(input);
-    EXPECT_EQ(expected, t.output);
-    EXPECT_EQ(0, t.status);
-    ASSERT_EQ(1u, t.files.count("zero.txt"));
-    EXPECT_EQ(file_bytes(block), t.files.at("zero.txt"));
+    expect_whole_session(run(input), expected, "zero.txt", block);
 }
 
 struct failure_case {

@@ -54,13 +54,7 @@ TEST(RectfreeSession, WholeSessionOfTheThirdExample)
                               dms("8", "50", "42.00", "E")))
         + pixel_prompts
         + result_shown(third_example_block) + "Error creating output file!\n" + file_prompt;
-    transcript t = run(input);
-    EXPECT_EQ(expected, t.output);
-    EXPECT_EQ(0, t.status);
-    EXPECT_EQ("", t.error_output);
-    ASSERT_EQ(1u, t.files.size());
-    ASSERT_EQ(1u, t.files.count("free.txt"));
-    EXPECT_EQ(file_bytes(third_example_block), t.files.at("free.txt"));
+    expect_whole_session(run(input), expected, "free.txt", third_example_block);
 }
 
 TEST(RectfreeSession, ExitAnswersDuringPointEntryAreTakenAsZero)
@@ -76,11 +70,7 @@ TEST(RectfreeSession, ExitAnswersDuringPointEntryAreTakenAsZero)
     const std::string expected = box + all_point_prompts + loops_start
                                  + geo_pass("500", "500") + "\nLatitude  : " + pixel_heading
                                  + "\nX: " + result_shown(block);
-    transcript t = run(input);
-    EXPECT_EQ(expected, t.output);
-    EXPECT_EQ(0, t.status);
-    ASSERT_EQ(1u, t.files.count("zero.txt"));
-    EXPECT_EQ(file_bytes(block), t.files.at("zero.txt"));
+    expect_whole_session(run(input), expected, "zero.txt", block);
 }
 
 struct failure_case {
