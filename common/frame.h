@@ -1,8 +1,8 @@
 // The dialogue that the four calibrators share: the banner box, the stop on
 // an unsolvable system, the two test loops, the display of the coefficient
 // block and the output-file dialogue. A calibrator calls print_banner, does
-// its own entry, solving and block composition, then run_test_loops and
-// save_result.
+// its own entry, solving and block composition, then finish_calibration,
+// which stops a failed fit or runs run_test_loops and save_result.
 #pragma once
 
 #include <cstdint>
