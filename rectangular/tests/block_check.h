@@ -52,3 +52,14 @@ inline void expect_whole_session(const transcript& t, const std::string& output,
     const std::map<std::string, std::string> files = {{file_name, session::file_bytes(block)}};
     EXPECT_EQ(files, t.files);
 }
+
+// A session that ends without a result, after a failed fit or at the end of
+// its input: the console text is output, nothing on standard error,
+// status 1 and no file.
+inline void expect_stopped_session(const transcript& t, const std::string& output)
+{
+    EXPECT_EQ(output, t.output);
+    EXPECT_EQ(1, t.status);
+    EXPECT_EQ("", t.error_output);
+    EXPECT_TRUE(t.files.empty());
+}

@@ -121,11 +121,7 @@ TEST(RectcalSession, UnsolvableSystemsEndWithTheMessageAndNoFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        transcript t = run(c.input);
-        EXPECT_EQ(c.output, t.output);
-        EXPECT_EQ(1, t.status);
-        EXPECT_TRUE(t.files.empty());
-        EXPECT_EQ("", t.error_output);
+        expect_stopped_session(run(c.input), c.output);
     }
 }
 
@@ -143,10 +139,7 @@ TEST(RectcalSession, EndOfInputDuringCalibrationEndsWithStatusOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        transcript t = run(c.input);
-        EXPECT_EQ(c.output, t.output);
-        EXPECT_EQ(1, t.status);
-        EXPECT_TRUE(t.files.empty());
+        expect_stopped_session(run(c.input), c.output);
     }
 }
 

@@ -91,11 +91,7 @@ TEST(RectfreeSession, PointsOnOneLineEndWithTheMessageAndNoFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        transcript t = run(c.input);
-        EXPECT_EQ(box + all_point_prompts + no_solution, t.output);
-        EXPECT_EQ(1, t.status);
-        EXPECT_TRUE(t.files.empty());
-        EXPECT_EQ("", t.error_output);
+        expect_stopped_session(run(c.input), box + all_point_prompts + no_solution);
     }
 }
 
@@ -113,10 +109,7 @@ TEST(RectfreeSession, EndOfInputDuringPointEntryEndsWithStatusOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        transcript t = run(c.input);
-        EXPECT_EQ(c.output, t.output);
-        EXPECT_EQ(1, t.status);
-        EXPECT_TRUE(t.files.empty());
+        expect_stopped_session(run(c.input), c.output);
     }
 }
 
