@@ -8,9 +8,7 @@
 
 namespace {
 
-// Appends text to result_text. The buffer is sized for the largest block
-// with room to spare; should it ever be full, the text is cut rather than
-// written past its end.
+// Appends text to result_text, cut rather than written past its end.
 void append(const char* text)
 {
     std::size_t used = std::strlen(result_text);
@@ -20,8 +18,10 @@ void append(const char* text)
 
 }  // namespace
 
-void block_begin()
+void block_begin(char* storage, std::size_t size)
 {
+    result_text = storage;
+    result_text_size = size;
     result_text[0] = '\0';
 }
 

@@ -12,8 +12,15 @@
 // of block_format.h.
 #pragma once
 
-// Empties result_text; the first vector of a block follows.
-void block_begin();
+#include <cstddef>
+
+// Starts a block in the calibrator's storage of size (at least 1) bytes:
+// result_text
+// points there from now on and holds the empty string; the first vector
+// follows. A block that would not fit is cut at size - 1 characters, never
+// written past the storage (the calibrators' storage holds any block with
+// room to spare).
+void block_begin(char* storage, std::size_t size);
 
 // Appends the line(s) of one vector: key is the bare name ("C_X"), count is
 // 3 or 9 values, written in index order.

@@ -1,8 +1,8 @@
 // Process-wide state of the common routines. Every variable lives from
-// program start to program end and is defined in common_state.cpp, except
-// result_text, whose size each program chooses (see below). The one other
-// state of the library, the standard-input buffer, is private to the input
-// reader (input.cpp), which alone reads and writes it.
+// program start to program end and is defined in common_state.cpp; the
+// library asks no program to define anything. The one other state of the
+// library, the standard-input buffer, is private to the input reader
+// (input.cpp), which alone reads and writes it.
 #pragma once
 
 #include <cstddef>
@@ -32,12 +32,14 @@ extern double equation_matrix[matrix_rows][matrix_columns];
 // largest system the solver accepts.
 extern double solution[matrix_rows];
 
-// The coefficient block, one zero-terminated string, composed by the
-// block_append_ routines and shown and written by save_result. Each program
-// defines it with its own size (1024 bytes for three values per key, 4096
-// for nine), together with result_text_size.
-extern char result_text[];
-extern const std::size_t result_text_size;
+// The coefficient block, one zero-terminated string of at most
+// result_text_size - 1 characters, composed by the block_append_ routines
+// and shown and written by save_result. The storage is the calibrator's
+// own, sized by its subsystem's named constant (rectangular_result_size,
+// polynomial_result_size); block_begin points result_text at it. Until
+// then it is an empty string with no room to append.
+extern char* result_text;
+extern std::size_t result_text_size;
 
 // Scratch buffer for one formatted part of the block (one value or the A
 // line) before it is appended to result_text; written by the block routines.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "characters.h"
 #include "common_state.h"
 #include "entry.h"
 #include "input.h"
@@ -23,7 +24,6 @@ namespace {
 // or the end of input), so that nothing of that line is left to read.
 bool read_word(char (&name)[file_name_size], bool& too_long, bool& holds_zero, bool& line_done)
 {
-    auto is_blank = [](int c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     int c = read_char();
     while (c >= 0 && is_blank(c))
         c = read_char();
@@ -88,6 +88,20 @@ bool write_block(std::FILE* file, const char* name)
     if (!ok && known)
         remove_partial_file(name, written);
     return ok;
+}
+
+// True when every value of the model's four vectors and a is a finite
+// number.
+bool model_is_finite(const calibrated_model& model, double a)
+{
+    if (!std::isfinite(a))
+        return false;
+    const double* const vectors[] = {model.c_x, model.c_y, model.c_long, model.c_lat};
+    for (const double* vector : vectors)
+        for (int k = 0; k < model.terms; ++k)
+            if (!std::isfinite(vector[k]))
+                return false;
+    return true;
 }
 
 }  // namespace
@@ -161,19 +175,6 @@ void run_test_loops(geo_to_pixel pixel_x, geo_to_pixel pixel_y, pixel_to_geo lon
     }
 }
 
-bool model_is_finite(const double* c_x, const double* c_y, const double* c_long,
-                     const double* c_lat, int terms, double a)
-{
-    if (!std::isfinite(a))
-        return false;
-    const double* const vectors[] = {c_x, c_y, c_long, c_lat};
-    for (const double* vector : vectors)
-        for (int k = 0; k < terms; ++k)
-            if (!std::isfinite(vector[k]))
-                return false;
-    return true;
-}
-
 void save_result()
 {
     std::printf("\nResult:\n=======\n\n%s", result_text);
@@ -196,4 +197,16 @@ void save_result()
         if (!line_done)
             drop_rest_of_line();
     }
+}
+
+int finish_calibration(bool fitted, const calibrated_model& model, double a,
+                       position_closing closing)
+{
+    if (!fitted || !model_is_finite(model, a)) {
+        print_no_solution();
+        return status_failed;
+    }
+    run_test_loops(model.pixel_x, model.pixel_y, model.longitude, model.latitude, closing);
+    save_result();
+    return status_done;
 }

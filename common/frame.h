@@ -1,8 +1,8 @@
 // The dialogue that the four calibrators share: the banner box, the stop on
 // an unsolvable system, the two test loops, the display of the coefficient
 // block and the output-file dialogue. A calibrator calls print_banner, does
-// its own entry, solving and block composition, then run_test_loops and
-// save_result.
+// its own entry, solving and block composition, then finish_calibration,
+// which stops a failed fit or runs run_test_loops and save_result.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +22,20 @@ void print_banner(const char* title, const char* second_title = nullptr);
 // returns status_failed at once: no test loops, no block shown, no file.
 void print_no_solution();
 
-// True when every value of the four coefficient vectors (terms values
-// each) and the angle a is a finite number. A fit can succeed and still
-// give no model: equal pixels for two calibration points make the inverse
-// divide by zero, C_Long = [-Inf, Inf, ...]. Such a model is a failed fit.
-bool model_is_finite(const double* c_x, const double* c_y, const double* c_long,
-                     const double* c_lat, int terms, double a);
+// A calibrator's model as the end of its dialogue takes it: the four
+// functions of the test loops and the four coefficient vectors, terms
+// values each.
+struct calibrated_model {
+    geo_to_pixel pixel_x;
+    geo_to_pixel pixel_y;
+    pixel_to_geo longitude;
+    pixel_to_geo latitude;
+    const double* c_x;
+    const double* c_y;
+    const double* c_long;
+    const double* c_lat;
+    int terms;
+};
 
 // read_pixel and read_angle for a calibrator: when standard input has ended
 // the program ends at once with status 1 (end_on_lost_input).
@@ -47,3 +55,13 @@ void run_test_loops(geo_to_pixel pixel_x, geo_to_pixel pixel_y, pixel_to_geo lon
 // line; a file that could not be written whole is removed.
 constexpr int file_name_size = 4096;
 void save_result();
+
+// The end of every calibrator's dialogue, after its entry, its fit and the
+// composition of its block; returns the dialogue's status. When the fit
+// failed (fitted false), or succeeded but left a value that is not finite
+// in a vector or in a (equal pixels for two calibration points make the
+// inversion divide by zero: C_Long = [-Inf, Inf, ...]), print_no_solution
+// and status_failed. Otherwise run_test_loops with the model's functions,
+// positions shown in the given form, then save_result, and status_done.
+int finish_calibration(bool fitted, const calibrated_model& model, double a,
+                       position_closing closing);

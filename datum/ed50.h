@@ -1,5 +1,16 @@
 // ED50 to WGS84 conversion by a multiple-regression polynomial, and the
 // converter's dialogue.
+//
+// The polynomial is the multiple regression equations (MRE) for the
+// European Datum 1950 in Western Europe published by the U.S. Defense
+// Mapping Agency in DMA TR 8350.2 (1987; EPSG carries them as transformation
+// 1052, "From TR8350.2 MRE for onshore western Europe"): shifts in seconds
+// of arc as a polynomial in the normalised coordinates U = K (lat - 52) and
+// V = K (lon - 10), K = 0.05235988 per degree, with fixed published
+// coefficients. The equations were fitted to onshore Western Europe and
+// hold from 36 N to 71 N and from 10 W to 30 E; outside that area they are
+// an extrapolation of no geodetic meaning, which the converter nonetheless
+// computes without a limit.
 #pragma once
 
 // A geographic position in decimal degrees, latitude positive north,

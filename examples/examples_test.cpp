@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <ostream>
 #include <regex>
 #include <sstream>
@@ -219,10 +220,10 @@ const proj_position proj_helmert[] = {
 // earth's mean radius (good to far better than a metre at these distances).
 double metres_apart(double lat1, double lon1, double lat2, double lon2)
 {
-    constexpr double metres_per_degree = 6371000.0 * 3.14159265358979 / 180.0;
+    constexpr double metres_per_degree = 6371000.0 * std::numbers::pi / 180.0;
     double north = (lat2 - lat1) * metres_per_degree;
     double east = (lon2 - lon1) * metres_per_degree
-                  * std::cos((lat1 + lat2) / 2.0 * 3.14159265358979 / 180.0);
+                  * std::cos((lat1 + lat2) / 2.0 * std::numbers::pi / 180.0);
     return std::hypot(north, east);
 }
 

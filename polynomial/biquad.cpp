@@ -2,21 +2,12 @@
 
 #include <cmath>
 
-#include "angle.h"
-#include "block.h"
-#include "block_format.h"
 #include "evaluation.h"
 #include "pixel.h"
 #include "polynomial_state.h"
 #include "solver.h"
 
 namespace {
-
-// Start step of the position search, for longitude and latitude alike.
-constexpr double position_start_step = 0.1;  // degrees
-// The position search has found its target when both pixel errors are at
-// most this; pixels are whole numbers, so both must equal their targets.
-constexpr double position_tolerance = 0.5;  // pixels
 
 // Unknowns of each fit system: a quadratic has three coefficients.
 constexpr int quadratic_unknowns = 3;
@@ -97,93 +88,108 @@ void halve_step(double& step)
         step = step / 2.0;
 }
 
-search_status biquad_search_position(double target_x, double target_y, double& latitude,
-                                     double& longitude)
+namespace {
+
+// A model value as the step search sees it: at the first and the second
+// unknown, in the search's order.
+using model_value = double (*)(double first, double second);
+
+// What one step search inverts, and its constants (see biquad.h).
+struct step_search {
+    model_value first_value;   // grows with the first unknown
+    model_value second_value;  // falls as the second unknown grows
+    double start_step;         // for both unknowns, in their unit
+    double tolerance;          // for both values, in their unit
+};
+
+// The step search of biquad.h: moves first by the error of first_value,
+// then second by the error of second_value, until both lie within the
+// tolerance or search_iterations have passed.
+search_status run_step_search(const step_search& search, double first_target,
+                              double second_target, double& first, double& second)
 {
-    double longitude_step = position_start_step;
-    double latitude_step = position_start_step;
+    double first_step = search.start_step;
+    double second_step = search.start_step;
     for (int iteration = 0; iteration < search_iterations; ++iteration) {
-        double x = biquad_pixel_x(latitude, longitude);
-        double y = biquad_pixel_y(latitude, longitude);
+        double first_now = search.first_value(first, second);
+        double second_now = search.second_value(first, second);
 
-        // Longitude by the X error; X grows with longitude.
-        if (x < target_x) {
-            double moved = longitude + longitude_step;
-            x = biquad_pixel_x(latitude, moved);
-            if (x > target_x)
-                halve_step(longitude_step);
-            longitude = moved;
-        } else if (x > target_x) {
-            double moved = longitude - longitude_step;
-            x = biquad_pixel_x(latitude, moved);
-            if (x < target_x)
-                halve_step(longitude_step);
-            longitude = moved;
+        // The first unknown by the error of the first value, which grows
+        // with it.
+        if (first_now < first_target) {
+            double moved = first + first_step;
+            first_now = search.first_value(moved, second);
+            if (first_now > first_target)
+                halve_step(first_step);
+            first = moved;
+        } else if (first_now > first_target) {
+            double moved = first - first_step;
+            first_now = search.first_value(moved, second);
+            if (first_now < first_target)
+                halve_step(first_step);
+            first = moved;
         }
 
-        // Latitude by the Y error, at the new longitude; Y falls as
-        // latitude grows.
-        if (y > target_y) {
-            double moved = latitude + latitude_step;
-            y = biquad_pixel_y(moved, longitude);
-            if (y < target_y)
-                halve_step(latitude_step);
-            latitude = moved;
-        } else if (y < target_y) {
-            double moved = latitude - latitude_step;
-            y = biquad_pixel_y(moved, longitude);
-            if (y > target_y)
-                halve_step(latitude_step);
-            latitude = moved;
+        // The second unknown by the error of the second value, which falls
+        // as it grows, at the moved first unknown.
+        if (second_now > second_target) {
+            double moved = second + second_step;
+            second_now = search.second_value(first, moved);
+            if (second_now < second_target)
+                halve_step(second_step);
+            second = moved;
+        } else if (second_now < second_target) {
+            double moved = second - second_step;
+            second_now = search.second_value(first, moved);
+            if (second_now > second_target)
+                halve_step(second_step);
+            second = moved;
         }
 
-        if (std::fabs(target_x - x) <= position_tolerance
-            && std::fabs(target_y - y) <= position_tolerance)
+        if (std::fabs(first_target - first_now) <= search.tolerance
+            && std::fabs(second_target - second_now) <= search.tolerance)
             return search_status::found;
     }
     return search_status::not_found;
 }
 
-double grid_edge_angle()
+// The position search: longitude first (X grows with it), then latitude
+// (Y falls as it grows).
+double pixel_x_at(double longitude, double latitude)
 {
-    double lean = (grid_x[top_left] - grid_x[bottom_left])
-                  / (grid_y[bottom_left] - grid_y[top_left]);
-    return angle_from_tangent(lean) + grid_lon[bottom_left];
+    return biquad_pixel_x(latitude, longitude);
 }
 
-void fill_regular_grid(double* by_column, const double* column_values, double* by_row,
-                       const double* row_values)
+double pixel_y_at(double longitude, double latitude)
 {
-    for (int r = 0; r < grid_line_points; ++r) {
-        for (int c = 0; c < grid_line_points; ++c) {
-            by_column[grid_line_points * r + c] = column_values[c];
-            by_row[grid_line_points * r + c] = row_values[r];
-        }
-    }
+    return biquad_pixel_y(latitude, longitude);
 }
 
-namespace {
+constexpr double position_search_start_step_degrees = 0.1;
+// Pixels are whole numbers: within 0.5 of a whole target means equal to it.
+constexpr double position_search_tolerance_pixels = 0.5;
+constexpr step_search position_search = {pixel_x_at, pixel_y_at,
+                                         position_search_start_step_degrees,
+                                         position_search_tolerance_pixels};
 
-// Fits one vector with biquad_fit and appends it under its key.
-bool fit_and_append(const char* key, grid_lines lines, const double* t, const double* value,
-                    const double* s, double* vector)
-{
-    if (biquad_fit(lines, t, value, s, vector) != 0)
-        return false;
-    block_append_vector(key, vector, biquad_terms);
-    return true;
-}
+// The pixel search: X first (longitude grows with it), then Y (latitude
+// falls as it grows).
+constexpr double pixel_search_start_step_pixels = 4.0;
+constexpr double pixel_search_tolerance_degrees = 0.00005;
+constexpr step_search pixel_search = {biquad_longitude, biquad_latitude,
+                                      pixel_search_start_step_pixels,
+                                      pixel_search_tolerance_degrees};
 
 }  // namespace
 
-bool fit_geo_to_pixel()
+search_status biquad_search_position(double target_x, double target_y, double& latitude,
+                                     double& longitude)
 {
-    return fit_and_append(key_c_x, grid_lines::rows, grid_lon, grid_x, grid_lat, C_X)
-           && fit_and_append(key_c_y, grid_lines::columns, grid_lat, grid_y, grid_lon, C_Y);
+    return run_step_search(position_search, target_x, target_y, longitude, latitude);
 }
 
-bool fit_pixel_to_geo()
+search_status biquad_search_pixel(double target_latitude, double target_longitude, double& x,
+                                  double& y)
 {
-    return fit_and_append(key_c_long, grid_lines::rows, grid_x, grid_lon, grid_y, C_Long)
-           && fit_and_append(key_c_lat, grid_lines::columns, grid_y, grid_lat, grid_x, C_Lat);
+    return run_step_search(pixel_search, target_longitude, target_latitude, x, y);
 }

@@ -1,7 +1,8 @@
 // The biquadratic map model: four polynomials of degree two in each of two
 // variables, geo to pixel (C_X, C_Y) and pixel to geo (C_Long, C_Lat), the
-// two-stage fit of one vector through a 3 x 3 grid, and the inverse search
-// from a pixel to its position.
+// two-stage fit of one vector through a 3 x 3 grid, and the two inverse
+// searches, from a pixel to its position and from a position to its pixel.
+// What the calibrators do with them (the grids, the block) is grid.h.
 //
 // Term order of every vector: index 3 * k + j multiplies u^j * v^k,
 //   index  0  1  2    3  4    5     6     7      8
@@ -73,46 +74,45 @@ constexpr double smallest_halved_step = 0.00001;
 //   0.1 -> 0.05     0.00002 -> 0.00001     0.00001 -> 0.00001
 void halve_step(double& step);
 
+// The two inverse searches of the model are one step search over two
+// unknowns, each driven by one model value (biquad.cpp). Per iteration, at
+// most search_iterations times:
+//   1. both values at the current unknowns;
+//   2. the first unknown one step toward its target: up when its value lies
+//      below the target (the value grows with it), down when above; the
+//      value is taken again at the moved unknown, and a value now beyond
+//      the target halves that step (halve_step); the move stays;
+//   3. the second unknown likewise, at the moved first unknown, with the
+//      sense reversed (its value falls as it grows);
+//   4. found when the value of step 2 and the value of step 3 (those of
+//      step 1 for an unknown that did not move) both lie within the
+//      search's tolerance of their targets.
+// The unknowns hold the start on entry and the last position reached on
+// return, found or not; the steps start afresh with every call.
+//
+//                    position search          pixel search
+//   unknowns         longitude, latitude      X, Y
+//   values           pixel X, pixel Y         longitude, latitude
+//   start steps      0.1 degree               4.0 pixels
+//   tolerance        0.5 pixel                0.00005 degree
+//   smallest step    0.1 / 2^14 degree        4.0 / 2^19 pixel
+
 // Finds the position (lat, lon) in degrees at which biquad_pixel_x and
-// biquad_pixel_y give the target pixel; needs C_X and C_Y set. Each
-// iteration first moves the longitude one step toward the X target, then
-// the latitude one step toward the Y target (X assumed to grow with
-// longitude, Y to fall as latitude grows); a move whose new pixel lands
-// beyond the target halves that step. Start steps 0.1 degree; found when
-// both the X of the longitude move and the Y of the latitude move lie
-// within 0.5 of their targets. lat and lon hold the start on entry and the
-// last position reached on return, found or not; not_found after
-// search_iterations iterations.
+// biquad_pixel_y give the target pixel; needs C_X and C_Y set. The step
+// search with X growing with longitude and Y falling as latitude grows.
+// Pixels are whole numbers, so the tolerance of 0.5 means both equal their
+// targets when the targets are whole.
 //   X = 100 lon, Y = 1000 - 100 lat, target (1234, 500) from (0, 0):
 //   found at lat 5.0, lon 12.3375 (the longitude step halved to 0.0125)
 search_status biquad_search_position(double target_x, double target_y, double& latitude,
                                      double& longitude);
 
-// The angle A of the block, in degrees, from the grid as it stands: the lean
-// of the left edge from the bottom-left point (0) to the top-left point (6)
-// against the pixel Y axis, positive when the top lies to the right, plus
-// the left longitude:
-//   A = atan((grid_x[6] - grid_x[0]) / (grid_y[0] - grid_y[6])) * 180
-//       / pi_rounded + grid_lon[0]
-// (angle_from_tangent of angle.h, then the longitude added).
-// No guard on the divisor: equal Y of the two points give the left
-// longitude plus or minus 90, and NaN when their X are equal as well.
-//   grid_x[0] 120, grid_x[6] 100, grid_y[0] 1010, grid_y[6] 210,
-//   grid_lon[0] 10 -> atan(-20 / 800) = -1.432 degrees, A = 8.568
-double grid_edge_angle();
-
-// The fits of both calibrators, from the grid arrays as they stand, each
-// vector appended to the block as soon as it is final. Both return false
-// at the first system without a solution, leaving the block unfinished.
-//   fit_geo_to_pixel: C_X along rows (t = lon, value = x, s = lat), then
-//                     C_Y along columns (t = lat, value = y, s = lon);
-//   fit_pixel_to_geo: C_Long along rows (t = x, value = lon, s = y), then
-//                     C_Lat along columns (t = y, value = lat, s = x).
-bool fit_geo_to_pixel();
-bool fit_pixel_to_geo();
-
-// Fills a regular grid: every point of column c gets column_values[c] in
-// by_column, every point of row r gets row_values[r] in by_row.
-//   columns (10, 11, 12), rows (47, 48, 49) -> point 4 (middle) 11, 48
-void fill_regular_grid(double* by_column, const double* column_values, double* by_row,
-                       const double* row_values);
+// Finds the pixel position (x, y) at which biquad_longitude and
+// biquad_latitude give the target position in degrees; needs C_Long and
+// C_Lat set. The step search with longitude growing with X and latitude
+// falling as Y grows (image Y grows downward). The tolerance applies to
+// unrounded values, so a found pixel is in general a fraction.
+//   lon = 9.5 + 0.005 x, lat = 49.5 - 0.0025 y, target (48, 11) from
+//   (100, 1000): found at exactly (300, 600)
+search_status biquad_search_pixel(double target_latitude, double target_longitude, double& x,
+                                  double& y);

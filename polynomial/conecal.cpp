@@ -6,9 +6,9 @@
 #include "block.h"
 #include "entry.h"
 #include "frame.h"
+#include "grid.h"
 #include "pixel.h"
 #include "polynomial_state.h"
-#include "program.h"
 
 namespace {
 
@@ -54,18 +54,18 @@ void enter_pixels()
 //   left Y 1010, 210 -> columns 100, 300, 500; rows 1010, 610, 210
 void straighten_pixel_grid()
 {
-    if (grid_x[top_left] < grid_x[bottom_left])
-        grid_x[bottom_left] = grid_x[top_left];
+    if (grid_x[grid_top_left] < grid_x[grid_bottom_left])
+        grid_x[grid_bottom_left] = grid_x[grid_top_left];
     else
-        grid_x[top_left] = grid_x[bottom_left];
-    if (grid_x[top_right] > grid_x[bottom_right])
-        grid_x[bottom_right] = grid_x[top_right];
+        grid_x[grid_top_left] = grid_x[grid_bottom_left];
+    if (grid_x[grid_top_right] > grid_x[grid_bottom_right])
+        grid_x[grid_bottom_right] = grid_x[grid_top_right];
     else
-        grid_x[top_right] = grid_x[bottom_right];
-    const double left = grid_x[bottom_left];
-    const double right = grid_x[bottom_right];
-    const double bottom = grid_y[bottom_left];
-    const double top = grid_y[top_left];
+        grid_x[grid_top_right] = grid_x[grid_bottom_right];
+    const double left = grid_x[grid_bottom_left];
+    const double right = grid_x[grid_bottom_right];
+    const double bottom = grid_y[grid_bottom_left];
+    const double top = grid_y[grid_top_left];
     const double column_x[grid_line_points] = {left, (right + left) / 2, right};
     const double row_y[grid_line_points] = {bottom, (top + bottom) / 2, top};
     fill_regular_grid(grid_x, column_x, grid_y, row_y);
@@ -91,7 +91,7 @@ bool search_node_positions()
 // incomplete and never shown.
 bool calibrate()
 {
-    block_begin();
+    block_begin(polynomial_result, polynomial_result_size);
     if (!fit_geo_to_pixel())
         return false;
 
@@ -114,12 +114,6 @@ int conecal_dialogue()
     print_banner(title);
     enter_grid();
     enter_pixels();
-    if (!calibrate() || !model_is_finite(C_X, C_Y, C_Long, C_Lat, biquad_terms, A)) {
-        print_no_solution();
-        return status_failed;
-    }
-    run_test_loops(biquad_pixel_x, biquad_pixel_y, biquad_longitude, biquad_latitude,
-                   position_closing::standard);
-    save_result();
-    return status_done;
+    bool fitted = calibrate();
+    return finish_calibration(fitted, biquad_model, A, position_closing::standard);
 }

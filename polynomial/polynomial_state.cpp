@@ -15,7 +15,4 @@ double A;
 matrix_row biquad_line_matrix[grid_line_points];
 matrix_row biquad_term_matrix[grid_line_points][grid_line_points];
 
-// The coefficient block of conecal and quadcal: four vectors of nine values
-// and the A line take about 1200 bytes; the buffer leaves ample room.
-char result_text[4096];
-const std::size_t result_text_size = sizeof result_text;
+char polynomial_result[polynomial_result_size];

@@ -5,6 +5,8 @@
 // defined in polynomial_state.cpp.
 #pragma once
 
+#include <cstddef>
+
 #include "common_state.h"
 #include "evaluation.h"  // biquad_terms, the values per vector: u^j * v^k
 // Points of the calibration grid, numbered 3 * row + column, row 0 at the
@@ -12,11 +14,11 @@
 constexpr int grid_points = 9;
 // Points along one row or one column of the grid, and rows of each fit system.
 constexpr int grid_line_points = 3;
-// The corner points of the grid.
-constexpr int bottom_left = 0;
-constexpr int bottom_right = 2;
-constexpr int top_left = 6;
-constexpr int top_right = 8;
+// The corner points of the grid, by their number.
+constexpr int grid_bottom_left = 0;
+constexpr int grid_bottom_right = 2;
+constexpr int grid_top_left = 6;
+constexpr int grid_top_right = 8;
 
 // Geo-to-pixel coefficients, X = C_X(u = lat, v = lon); written once by the
 // calibrator's fit, read by biquad_pixel_x and the block.
@@ -46,6 +48,14 @@ extern double grid_y[grid_points];
 // Lean of the grid's left edge plus its left longitude, in degrees; written
 // by the calibrator, read by the block's last line.
 extern double A;
+
+// Size of result_text in conecal and quadcal: a block of nine values per
+// key is always shorter than 1250 bytes.
+constexpr std::size_t polynomial_result_size = 4096;
+// The storage of result_text (common_state.h) in conecal and quadcal;
+// handed to block_begin by the calibrator, written by the block routines,
+// read by save_result.
+extern char polynomial_result[polynomial_result_size];
 
 // Stage-1 system of biquad_fit (a quadratic along one grid line); written
 // and reduced in place by biquad_fit only.

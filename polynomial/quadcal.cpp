@@ -1,20 +1,15 @@
 #include "quadcal.h"
 
-#include <cmath>
 #include <cstdio>
 
+#include "biquad.h"
 #include "block.h"
 #include "entry.h"
 #include "frame.h"
+#include "grid.h"
 #include "polynomial_state.h"
-#include "program.h"
 
 namespace {
-
-// Start step of the pixel search, for X and Y alike.
-constexpr double pixel_start_step = 4.0;  // pixels
-// The pixel search has found its target when both errors are at most this.
-constexpr double pixel_tolerance = 0.00005;  // degrees
 
 const char title[] = "*          Coefficient Calculator for Quadrant Type Maps          *\n";
 
@@ -59,10 +54,10 @@ void enter_coordinates()
 //   left 179, right -179 -> middle longitude 0.0
 void build_geographic_grid()
 {
-    const double left = grid_lon[bottom_left];
-    const double right = grid_lon[bottom_right];
-    const double bottom = grid_lat[bottom_left];
-    const double top = grid_lat[top_left];
+    const double left = grid_lon[grid_bottom_left];
+    const double right = grid_lon[grid_bottom_right];
+    const double bottom = grid_lat[grid_bottom_left];
+    const double top = grid_lat[grid_top_left];
     const double column_lon[grid_line_points] = {left, (right + left) / 2.0, right};
     const double row_lat[grid_line_points] = {bottom, (top + bottom) / 2.0, top};
     fill_regular_grid(grid_lon, column_lon, grid_lat, row_lat);
@@ -86,7 +81,7 @@ bool search_node_pixels()
 // incomplete and never shown.
 bool calibrate()
 {
-    block_begin();
+    block_begin(polynomial_result, polynomial_result_size);
     if (!fit_pixel_to_geo())
         return false;
 
@@ -105,64 +100,11 @@ bool calibrate()
 
 }  // namespace
 
-search_status biquad_search_pixel(double target_latitude, double target_longitude, double& x,
-                                  double& y)
-{
-    double x_step = pixel_start_step;
-    double y_step = pixel_start_step;
-    for (int iteration = 0; iteration < search_iterations; ++iteration) {
-        double longitude = biquad_longitude(x, y);
-        double latitude = biquad_latitude(x, y);
-
-        // X by the longitude error; longitude grows with X.
-        if (longitude < target_longitude) {
-            double moved = x + x_step;
-            longitude = biquad_longitude(moved, y);
-            if (longitude > target_longitude)
-                halve_step(x_step);
-            x = moved;
-        } else if (longitude > target_longitude) {
-            double moved = x - x_step;
-            longitude = biquad_longitude(moved, y);
-            if (longitude < target_longitude)
-                halve_step(x_step);
-            x = moved;
-        }
-
-        // Y by the latitude error, at the new X; latitude falls as Y grows
-        // (image Y grows downward).
-        if (latitude > target_latitude) {
-            double moved = y + y_step;
-            latitude = biquad_latitude(x, moved);
-            if (latitude < target_latitude)
-                halve_step(y_step);
-            y = moved;
-        } else if (latitude < target_latitude) {
-            double moved = y - y_step;
-            latitude = biquad_latitude(x, moved);
-            if (latitude > target_latitude)
-                halve_step(y_step);
-            y = moved;
-        }
-
-        if (std::fabs(target_longitude - longitude) <= pixel_tolerance
-            && std::fabs(target_latitude - latitude) <= pixel_tolerance)
-            return search_status::found;
-    }
-    return search_status::not_found;
-}
-
 int quadcal_dialogue()
 {
     print_banner(title);
     enter_pixel_grid();
     enter_coordinates();
-    if (!calibrate() || !model_is_finite(C_X, C_Y, C_Long, C_Lat, biquad_terms, A)) {
-        print_no_solution();
-        return status_failed;
-    }
-    run_test_loops(biquad_pixel_x, biquad_pixel_y, biquad_longitude, biquad_latitude,
-                   position_closing::quadrant);
-    save_result();
-    return status_done;
+    bool fitted = calibrate();
+    return finish_calibration(fitted, biquad_model, A, position_closing::quadrant);
 }

@@ -1,6 +1,6 @@
 // Process-wide state of the rectangular calibrators rectcal and rectfree.
 // Everything lives from program start to program end and is defined in
-// rectangular_state.cpp, together with this subsystem's result_text.
+// rectangular_state.cpp.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,10 @@ extern double C_Lat[affine_terms];
 // rectcal: the corners bottom-left, bottom-right, top-left in this order;
 // rectfree: the points in the order entered.
 constexpr int calibration_points = 3;
+// rectcal's corners, by their number in the arrays below.
+constexpr int point_bottom_left = 0;
+constexpr int point_bottom_right = 1;
+constexpr int point_top_left = 2;
 extern double point_lat[calibration_points];  // latitude, degrees north
 extern double point_lon[calibration_points];  // longitude, degrees east
 extern double point_x[calibration_points];    // pixel X, a 32-bit whole number
@@ -37,3 +41,7 @@ extern double A;
 // Size of result_text in rectcal and rectfree: a block of three values per
 // key is always shorter than 450 bytes.
 constexpr std::size_t rectangular_result_size = 1024;
+// The storage of result_text (common_state.h) in rectcal and rectfree;
+// handed to block_begin by the calibrator, written by the block routines,
+// read by save_result.
+extern char rectangular_result[rectangular_result_size];

@@ -1,24 +1,17 @@
+#include "rectcal.h"
+
 #include <cstdio>
 
-#include "affine.h"
+#include "affine_calibration.h"
 #include "angle.h"
-#include "block.h"
-#include "block_format.h"
 #include "common_state.h"
 #include "entry.h"
 #include "frame.h"
 #include "position.h"
-#include "program.h"
-#include "rectangular.h"
 #include "rectangular_state.h"
 #include "solver.h"
 
 namespace {
-
-// The corners, in the order of point_lat and friends.
-constexpr int bottom_left = 0;
-constexpr int bottom_right = 1;
-constexpr int top_left = 2;
 
 // Solves the system of two unknowns with the rows (1, t0, r0) and
 // (1, t1, r1); true when solution[0] and solution[1] hold its unknowns.
@@ -46,7 +39,7 @@ bool solve_two(double t0, double r0, double t1, double r1)
 //     -> C_X = (-8900, 1000, 0), C_Y = (49100, -1000, 0)
 bool fit_pixels()
 {
-    const int a = bottom_left, b = bottom_right, c = top_left;
+    const int a = point_bottom_left, b = point_bottom_right, c = point_top_left;
 
     if (!solve_two(point_lon[a], point_x[a], point_lon[b], point_x[b]))
         return false;
@@ -86,12 +79,12 @@ int rectcal_dialogue()
     double right =
         calibrator_read_angle("Longitude (right)  : ", -longitude_limit, longitude_limit);
 
-    point_lat[bottom_left] = bottom;
-    point_lat[bottom_right] = bottom;
-    point_lat[top_left] = top;
-    point_lon[bottom_left] = left;
-    point_lon[bottom_right] = right;
-    point_lon[top_left] = left;
+    point_lat[point_bottom_left] = bottom;
+    point_lat[point_bottom_right] = bottom;
+    point_lat[point_top_left] = top;
+    point_lon[point_bottom_left] = left;
+    point_lon[point_bottom_right] = right;
+    point_lon[point_top_left] = left;
 
     for (int i = 0; i < calibration_points; ++i) {
         std::fputs("\nPixel Coordinates for ", stdout);
@@ -100,31 +93,11 @@ int rectcal_dialogue()
         point_y[i] = calibrator_read_pixel(" ->Y: ");
     }
 
-    if (!fit_pixels()) {
-        print_no_solution();
-        return status_failed;
-    }
-    block_begin();
-    block_append_vector(key_c_x, C_X, affine_terms);
-    block_append_vector(key_c_y, C_Y, affine_terms);
-
+    bool fitted = fit_pixels();
     // The angle of the left edge against the pixel Y axis, from the pixels
     // as entered: atan((X2 - X0) / (Y2 - Y0)) in degrees.
-    const double q = (point_x[top_left] - point_x[bottom_left])
-                     / (point_y[top_left] - point_y[bottom_left]);
-    A = angle_from_tangent(q);
-
-    affine_invert();
-    block_append_vector(key_c_long, C_Long, affine_terms);
-    block_append_vector(key_c_lat, C_Lat, affine_terms);
-    block_append_a(A);
-
-    if (!model_is_finite(C_X, C_Y, C_Long, C_Lat, affine_terms, A)) {
-        print_no_solution();
-        return status_failed;
-    }
-    run_test_loops(affine_pixel_x, affine_pixel_y, affine_longitude, affine_latitude,
-                   position_closing::standard);
-    save_result();
-    return status_done;
+    if (fitted)
+        A = angle_from_tangent((point_x[point_top_left] - point_x[point_bottom_left])
+                               / (point_y[point_top_left] - point_y[point_bottom_left]));
+    return finish_affine_calibration(fitted);
 }

@@ -1,5 +1,5 @@
 #include "program.h"
-#include "rectangular.h"
+#include "rectcal.h"
 
 namespace {
 

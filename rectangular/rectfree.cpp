@@ -1,13 +1,10 @@
-#include "affine.h"
+#include "rectfree.h"
+
+#include "affine_calibration.h"
 #include "angle.h"
-#include "block.h"
-#include "block_format.h"
 #include "common_state.h"
 #include "entry.h"
 #include "frame.h"
-#include "position.h"
-#include "program.h"
-#include "rectangular.h"
 #include "rectangular_state.h"
 #include "solver.h"
 
@@ -49,29 +46,10 @@ int rectfree_dialogue()
 
     // C_Y takes latitude and longitude in swapped columns: its index 1
     // belongs to latitude.
-    if (!fit_vector(C_X, point_lon, point_lat, point_x)
-        || !fit_vector(C_Y, point_lat, point_lon, point_y)) {
-        print_no_solution();
-        return status_failed;
-    }
-    block_begin();
-    block_append_vector(key_c_x, C_X, affine_terms);
-    block_append_vector(key_c_y, C_Y, affine_terms);
-
-    affine_invert();
-    block_append_vector(key_c_long, C_Long, affine_terms);
-    block_append_vector(key_c_lat, C_Lat, affine_terms);
-
+    bool fitted = fit_vector(C_X, point_lon, point_lat, point_x)
+                  && fit_vector(C_Y, point_lat, point_lon, point_y);
     // The angle between a line of constant pixel X and the meridians.
-    A = angle_from_tangent(-C_X[2] / C_X[1]);
-    block_append_a(A);
-
-    if (!model_is_finite(C_X, C_Y, C_Long, C_Lat, affine_terms, A)) {
-        print_no_solution();
-        return status_failed;
-    }
-    run_test_loops(affine_pixel_x, affine_pixel_y, affine_longitude, affine_latitude,
-                   position_closing::standard);
-    save_result();
-    return status_done;
+    if (fitted)
+        A = angle_from_tangent(-C_X[2] / C_X[1]);
+    return finish_affine_calibration(fitted);
 }

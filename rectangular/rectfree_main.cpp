@@ -1,5 +1,5 @@
 #include "program.h"
-#include "rectangular.h"
+#include "rectfree.h"
 
 namespace {
 

@@ -1,3 +1,7 @@
+// Composition of the block in the calibrator's storage. The text of each
+// piece (widths, number format, spelled values) is block_format's and is
+// tested with it; here: what lands in result_text, in which order, and that
+// the storage is never overrun.
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -5,12 +9,11 @@
 #include "block.h"
 #include "common_state.h"
 
-// The test binary is a program of its own and sizes the block as the
-// polynomial calibrators do.
-char result_text[4096];
-const std::size_t result_text_size = sizeof result_text;
-
 namespace {
+
+// Storage of the size the polynomial calibrators give their block.
+constexpr std::size_t storage_size = 4096;
+char storage[storage_size];
 
 const char three_value_block[] =
     "                      C_X         : [ 1.0000000000E+02,  2.0000000000E+02,  0.0000000000E+00],\n"
@@ -24,27 +27,29 @@ TEST(Block, ComposesTheThreeValueBlockByteForByte)
 {
     const double c_x[] = {100, 200, 0}, c_y[] = {5000, -400, 0};
     const double c_long[] = {-0.5, 0.005, 0}, c_lat[] = {12.5, -0.0025, -0.0};
-    std::strcpy(result_text, "left over");
-    block_begin();
+    std::strcpy(storage, "left over");
+    block_begin(storage, storage_size);
+    EXPECT_EQ(storage, result_text);
+    EXPECT_STREQ("", result_text);
     block_append_vector("C_X", c_x, 3);
     block_append_vector("C_Y", c_y, 3);
     block_append_vector("C_Long", c_long, 3);
     block_append_vector("C_Lat", c_lat, 3);
     block_append_a(-0.0);
-    EXPECT_STREQ(three_value_block, result_text);
-    EXPECT_EQ(422u, std::strlen(result_text));
+    EXPECT_STREQ(three_value_block, storage);
+    EXPECT_EQ(422u, std::strlen(storage));
 }
 
 TEST(Block, BreaksANineValueVectorAfterTheThirdAndSixthValue)
 {
     const double c_x[] = {100, 0, 0, 200, 0, 0, 0, 0, 0};
-    block_begin();
+    block_begin(storage, storage_size);
     block_append_vector("C_X", c_x, 9);
     EXPECT_STREQ(
         "                      C_X         : [ 1.0000000000E+02,  0.0000000000E+00,  0.0000000000E+00,\n"
         "                                      2.0000000000E+02,  0.0000000000E+00,  0.0000000000E+00,\n"
         "                                      0.0000000000E+00,  0.0000000000E+00,  0.0000000000E+00],\n",
-        result_text);
+        storage);
 }
 
 // The value writer of the dialogue programs fills value_text.
@@ -58,30 +63,29 @@ TEST(Block, FormatsOneValueIntoValueText)
     EXPECT_STREQ("              NaN", value_text);
 }
 
-TEST(Block, TheALineHasOneDecimalAndSpellsNaN)
+// The longest A line of any double, "-1" and 300 zeros and ".0", passes
+// value_text and lands whole: 36 + 304 + 3 characters.
+TEST(Block, TheLongestALineLandsWhole)
 {
-    const struct {
-        double a;
-        const char* line;
-    } cases[] = {
-        {-0.0, "                      A           : 0.0,\n\n"},
-        {8.5904, "                      A           : 8.6,\n\n"},
-        {-5.71, "                      A           : -5.7,\n\n"},
-        {NAN, "                      A           : NaN,\n\n"},
-        {-INFINITY, "                      A           : -Inf,\n\n"},
-        {-1e300, nullptr},  // a line of some 340 characters, never cut
-    };
-    for (const auto& c : cases) {
-        block_begin();
-        block_append_a(c.a);
-        if (c.line != nullptr) {
-            EXPECT_STREQ(c.line, result_text);
-            continue;
-        }
-        std::size_t length = std::strlen(result_text);
-        EXPECT_EQ(36 + 1 + 301 + 2 + 3, length);  // "-1" and 300 zeros, ".0", ",\n\n"
-        EXPECT_STREQ(".0,\n\n", result_text + length - 5);
-    }
+    block_begin(storage, storage_size);
+    block_append_a(-1e300);
+    std::size_t length = std::strlen(storage);
+    EXPECT_EQ(36u + 304u + 3u, length);
+    EXPECT_STREQ(".0,\n\n", storage + length - 5);
+}
+
+// Storage too small for the block gets its first size - 1 characters and
+// the terminator; the byte after it is untouched.
+TEST(Block, AFullStorageIsCutNotOverrun)
+{
+    char small[12];
+    std::memset(small, '#', sizeof small);
+    const double c_x[] = {100, 200, 0};
+    block_begin(small, sizeof small - 1);
+    block_append_vector("C_X", c_x, 3);
+    block_append_a(0);
+    EXPECT_STREQ("          ", small);  // 10 of the 22 blanks
+    EXPECT_EQ('#', small[sizeof small - 1]);
 }
 
 }  // namespace

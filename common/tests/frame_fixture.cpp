@@ -11,10 +11,11 @@
 #include "pixel.h"
 #include "program.h"
 
-char result_text[1024];
-const std::size_t result_text_size = sizeof result_text;
-
 namespace {
+
+// The fixture's block storage, sized as in rectcal and rectfree.
+constexpr std::size_t fixture_result_size = 1024;
+char fixture_result[fixture_result_size];
 
 constexpr int32_t failing_pixel = 999;
 constexpr double degrees_to_pixels = 100.0;
@@ -39,27 +40,31 @@ double fixture_latitude(double, double y)
     return y / degrees_to_pixels;
 }
 
+// The fixed block's vectors.
+const double c_x[] = {100, 200, 0}, c_y[] = {5000, -400, 0};
+const double c_long[] = {-0.5, 0.005, 0}, c_lat[] = {12.5, -0.0025, 0};
+
+const calibrated_model fixture_model = {
+    fixture_pixel_x, fixture_pixel_y, fixture_longitude, fixture_latitude,
+    c_x,             c_y,             c_long,            c_lat,
+    3,
+};
+
 int fixture_dialogue()
 {
     print_banner("*                     Frame Test Calibrator                       *\n");
     double angle = calibrator_read_angle("Angle : ", -90.0, 90.0);
     int32_t pixel = calibrator_read_pixel("Pixel : ");
-    if (pixel == failing_pixel) {
-        print_no_solution();
-        return status_failed;
+    bool fitted = pixel != failing_pixel;
+    if (fitted) {
+        block_begin(fixture_result, fixture_result_size);
+        block_append_vector("C_X", c_x, 3);
+        block_append_vector("C_Y", c_y, 3);
+        block_append_vector("C_Long", c_long, 3);
+        block_append_vector("C_Lat", c_lat, 3);
+        block_append_a(angle);
     }
-    const double c_x[] = {100, 200, 0}, c_y[] = {5000, -400, 0};
-    const double c_long[] = {-0.5, 0.005, 0}, c_lat[] = {12.5, -0.0025, 0};
-    block_begin();
-    block_append_vector("C_X", c_x, 3);
-    block_append_vector("C_Y", c_y, 3);
-    block_append_vector("C_Long", c_long, 3);
-    block_append_vector("C_Lat", c_lat, 3);
-    block_append_a(angle);
-    run_test_loops(fixture_pixel_x, fixture_pixel_y, fixture_longitude, fixture_latitude,
-                   position_closing::standard);
-    save_result();
-    return status_done;
+    return finish_calibration(fitted, fixture_model, angle, position_closing::standard);
 }
 
 }  // namespace

@@ -40,12 +40,6 @@ transcript run(const std::string& input, const run_options& options = {})
     return run_transcript(FRAME_FIXTURE, input, options);
 }
 
-TEST(FrameFile, TheThreeValueBlockIs428BytesAsAFile)
-{
-    EXPECT_EQ(422u, block("0.0").size());
-    EXPECT_EQ(428u, file_bytes(block("0.0")).size());
-}
-
 struct session_case {
     const char* name;
     std::string input;
@@ -110,6 +104,8 @@ TEST(FrameSession, DialoguesFromBannerToFile)
     }
 }
 
+// The three-value block as a file: 422 bytes shown, one CR added for each
+// of its six line ends, 428 bytes written over a longer older file.
 TEST(FrameSession, AnExistingFileIsOverwritten)
 {
     run_options options;
@@ -117,6 +113,8 @@ TEST(FrameSession, AnExistingFileIsOverwritten)
     transcript t = run("0\n5\nE\nE\nout.txt\n", options);
     EXPECT_EQ(0, t.status);
     EXPECT_EQ(file_bytes(block("0.0")), t.files["out.txt"]);
+    EXPECT_EQ(428u, t.files["out.txt"].size());
+    EXPECT_EQ(",\r\n\r\n", t.files["out.txt"].substr(428 - 5));
 }
 
 TEST(FrameSession, LongNamesAreTakenWholeUpTo4095Bytes)

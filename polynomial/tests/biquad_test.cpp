@@ -5,7 +5,6 @@
 
 #include "biquad.h"
 #include "polynomial_state.h"
-#include "quadcal.h"
 
 namespace {
 
@@ -132,106 +131,115 @@ TEST(HalveStep, HalvesOnlyAboveTheSmallestStep)
     EXPECT_EQ(4.0 / 524288, pixels);   // 4.0 / 2^19
 }
 
-// X = 100 lon, Y = 1000 - 100 lat.
-class PositionSearch : public Biquad {
-protected:
-    void SetUp() override
-    {
-        Biquad::SetUp();
-        C_X[3] = 100;
-        C_Y[0] = 1000;
-        C_Y[3] = -100;
-    }
+// The two inverse searches on linear models, with the results worked out
+// by hand step by step. Every case sets both models:
+//   X = 100 lon (or -100 lon, "mirrored"), Y = 1000 - 100 lat,
+//   lon = 9.5 + 0.005 x (or 9.5 - 0.005 x), lat = 49.5 - 0.0025 y;
+// the position search reads only the first pair, the pixel search only the
+// second. "first" and "second" are (lat, lon) for the position search and
+// (x, y) for the pixel search, as the two routines take them.
+enum class search_kind { position, pixel };
+
+struct search_case {
+    const char* name;
+    search_kind kind;
+    bool mirrored;
+    double target_a, target_b;  // (x, y) or (lat, lon)
+    double first, second;       // start
+    search_status status;
+    double end_first, end_second;
+    double tolerance;  // on the end position; 0 where it is exact
 };
 
-TEST_F(PositionSearch, FindsTheTargetWithHalvedLongitudeSteps)
-{
-    double latitude = 0;
-    double longitude = 0;
-    ASSERT_EQ(search_status::found, biquad_search_position(1234, 500, latitude, longitude));
+const search_case search_cases[] = {
     // Fifty latitude steps of 0.1, never halved: Y 510 -> 500 lands on the
-    // target, it does not cross it.
-    EXPECT_NEAR(5.0, latitude, 1e-12);
-    // Longitude: 124 steps of 0.1 reach 12.4 (X 1240, past 1234: step 0.05),
-    // then 12.35, 12.30 (X 1230, crossed: 0.025), 12.325, 12.35 (X 1235,
-    // crossed: 0.0125), 12.3375 (X 1234). A longitude off the grid of 0.1
-    // steps is only reachable through exactly these halvings.
-    EXPECT_NEAR(12.3375, longitude, 1e-9);
-    EXPECT_EQ(1234, biquad_pixel_x(latitude, longitude));
-    EXPECT_EQ(500, biquad_pixel_y(latitude, longitude));
-}
-
-TEST_F(PositionSearch, StartOnTheTargetMovesNothing)
-{
-    double latitude = 5.0;
-    double longitude = 12.34;
-    ASSERT_EQ(search_status::found, biquad_search_position(1234, 500, latitude, longitude));
-    EXPECT_EQ(5.0, latitude);
-    EXPECT_EQ(12.34, longitude);
-}
-
-TEST_F(PositionSearch, RunsAwayWhenXFallsWithLongitude)
-{
-    C_X[3] = -100;
-    double latitude = 0;
-    double longitude = 0;
-    EXPECT_EQ(search_status::not_found, biquad_search_position(1234, 500, latitude, longitude));
+    // target, it does not cross it. Longitude: 124 steps of 0.1 reach 12.4
+    // (X 1240, past 1234: step 0.05), then 12.35, 12.30 (X 1230, crossed:
+    // 0.025), 12.325, 12.35 (X 1235, crossed: 0.0125), 12.3375 (X 1234). A
+    // longitude off the grid of 0.1 steps is only reachable through exactly
+    // these halvings; the tolerance covers the rounding of 124 additions.
+    {"position: halved longitude steps", search_kind::position, false, 1234, 500, 0, 0,
+     search_status::found, 5.0, 12.3375, 1e-9},
+    {"position: start on the target moves nothing", search_kind::position, false, 1234, 500,
+     5.0, 12.34, search_status::found, 5.0, 12.34, 0},
     // X = -100 lon never passes 1234, so the step stays 0.1 for all 1000
     // iterations; the latitude settles on its target meanwhile.
-    EXPECT_NEAR(100.0, longitude, 1e-9);
-    EXPECT_NEAR(5.0, latitude, 1e-12);
-}
-
-// lon = 9.5 + 0.005 x, lat = 49.5 - 0.0025 y.
-class PixelSearch : public Biquad {
-protected:
-    void SetUp() override
-    {
-        Biquad::SetUp();
-        C_Long[0] = 9.5;
-        C_Long[3] = 0.005;
-        C_Lat[0] = 49.5;
-        C_Lat[3] = -0.0025;
-    }
-};
-
-TEST_F(PixelSearch, WholeStepsLandOnTheTarget)
-{
-    double x = 100;
-    double y = 1000;
+    {"position: runs away when X falls with longitude", search_kind::position, true, 1234, 500,
+     0, 0, search_status::not_found, 5.0, 100.0, 1e-9},
     // 50 steps of 4 in x and 100 in y, none crossing the target.
-    ASSERT_EQ(search_status::found, biquad_search_pixel(48, 11, x, y));
-    EXPECT_EQ(300.0, x);
-    EXPECT_EQ(600.0, y);
-}
-
-TEST_F(PixelSearch, HalvesStepsToReachAFraction)
-{
-    double x = 100;
-    double y = 1000;
-    // lon 11.001 at x 300.2, lat 47.9995 at y 600.2; the tolerance of
-    // 0.00005 degree is 0.01 pixel in x and 0.02 in y.
-    ASSERT_EQ(search_status::found, biquad_search_pixel(47.9995, 11.001, x, y));
-    EXPECT_NEAR(300.2, x, 0.01);
-    EXPECT_NEAR(600.2, y, 0.02);
-}
-
-TEST_F(PixelSearch, RunsAwayWhenLongitudeFallsWithX)
-{
-    C_Long[3] = -0.005;
-    double x = 0;
-    double y = 0;
+    {"pixel: whole steps land on the target", search_kind::pixel, false, 48, 11, 100, 1000,
+     search_status::found, 300, 600, 0},
+    // Target lon 11.001 at x 300.2, lat 47.9995 at y 600.2. The path pins
+    // the search bit for bit: every x and y it visits is 100 or 1000 plus
+    // multiples of 4 / 2^k, exact in a double, and each comparison lies at
+    // least 1.5e-8 degree from its target, so the same path follows from
+    // exact arithmetic. Worked out with Python's fractions, the algorithm
+    // as stated (lon = 19/2 + x/200, lat = 99/2 - y/400, steps halved while
+    // above 1/100000, found within 5/100000): found in iteration 109 at
+    // x = 39347815 / 2^17 (the x step down to its smallest, 4 / 2^19) and
+    // y = 600.1875 = 9603 / 16 (the y step at 1/32). Both lie within the
+    // tolerance of 0.00005 degree, 0.01 pixel in x and 0.02 in y, of the
+    // exact pixel (300.2, 600.2).
+    {"pixel: halved steps reach a fraction", search_kind::pixel, false, 47.9995, 11.001, 100,
+     1000, search_status::found, 39347815.0 / 131072.0, 600.1875, 0},
+    // The same, aimed at latitude 47.90042 (y 639.832): found in iteration
+    // 99 at x = 39347815 / 2^17 and y = 10237 / 16 = 639.8125, where the
+    // latitude lies 4.875e-5 degree from its target, inside the tolerance
+    // by 1.25e-6 (a tolerance of 0.000045 would go on to y = 20475 / 32).
+    {"pixel: stops within the tolerance of 0.00005 degree", search_kind::pixel, false,
+     47.90042, 11.001, 100, 1000, search_status::found, 39347815.0 / 131072.0, 10237.0 / 16.0,
+     0},
     // Longitude 9.5 lies below 9.6: x grows by 4 each time and the
     // longitude falls, never crossing the target, so the step is never
     // halved. Latitude 49.5 lies below 50: y falls by 4 until y = -200 gives
     // 50 exactly, then stays.
-    EXPECT_EQ(search_status::not_found, biquad_search_pixel(50.0, 9.6, x, y));
-    EXPECT_EQ(4000.0, x);
-    EXPECT_EQ(-200.0, y);
+    {"pixel: runs away when longitude falls with X", search_kind::pixel, true, 50.0, 9.6, 0, 0,
+     search_status::not_found, 4000, -200, 0},
+};
+
+TEST_F(Biquad, InverseSearches)
+{
+    for (const search_case& c : search_cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        C_X[3] = c.mirrored ? -100 : 100;
+        C_Y[0] = 1000;
+        C_Y[3] = -100;
+        C_Long[0] = 9.5;
+        C_Long[3] = c.mirrored ? -0.005 : 0.005;
+        C_Lat[0] = 49.5;
+        C_Lat[3] = -0.0025;
+        double first = c.first;
+        double second = c.second;
+        search_status status =
+            c.kind == search_kind::position
+                ? biquad_search_position(c.target_a, c.target_b, first, second)
+                : biquad_search_pixel(c.target_a, c.target_b, first, second);
+        EXPECT_EQ(c.status, status);
+        if (c.tolerance == 0) {
+            EXPECT_EQ(c.end_first, first);
+            EXPECT_EQ(c.end_second, second);
+        } else {
+            EXPECT_NEAR(c.end_first, first, c.tolerance);
+            EXPECT_NEAR(c.end_second, second, c.tolerance);
+        }
+    }
+    // The found position gives the target pixel.
+    SetUp();
+    C_X[3] = 100;
+    C_Y[0] = 1000;
+    C_Y[3] = -100;
+    double latitude = 0;
+    double longitude = 0;
+    ASSERT_EQ(search_status::found, biquad_search_position(1234, 500, latitude, longitude));
+    EXPECT_EQ(1234, biquad_pixel_x(latitude, longitude));
+    EXPECT_EQ(500, biquad_pixel_y(latitude, longitude));
 }
 
 // A polynomial with every term present, sampled on a grid whose lines
-// share one s each: the fit gives back its coefficients.
+// share one s each: the fit gives back its coefficients. The coefficients
+// are multiples of 1/8 and s, t small halves and whole numbers, so the
+// samples are exact.
 TEST(BiquadFit, ExactThroughAGrid)
 {
     const double c[biquad_terms] = {3, -2, 0.5, 1.25, 4, -0.75, 2, 0.125, -1};
@@ -246,7 +254,12 @@ TEST(BiquadFit, ExactThroughAGrid)
                 int p = lines == grid_lines::rows ? 3 * l + q : l + 3 * q;
                 t[p] = t_of_point[q];
                 s[p] = s_of_line[l];
-                value[p] = biquad_value(c, s[p], t[p]);
+                // The polynomial written out by its term table, u = s,
+                // v = t; every number here is exact in a double.
+                double u = s[p];
+                double v = t[p];
+                value[p] = (c[0] + c[1] * u + c[2] * u * u) + (c[3] + c[4] * u + c[5] * u * u) * v
+                           + (c[6] + c[7] * u + c[8] * u * u) * v * v;
             }
         }
         double vector[biquad_terms] = {};

@@ -179,19 +179,10 @@ TEST(ConecalSession, LeaningGrid)
                                + loops_start + geo_prompts + pixel_answer(120, 1010) + geo_prompts
                                + pixel_answer(300, 600) + "\nLatitude  : " + pixel_heading
                                + "\nX: " + result_heading;
-    ASSERT_EQ(before_block, run.output.substr(0, before_block.size()));
-    ASSERT_EQ(file_prompt, run.output.substr(run.output.size() - file_prompt.size()));
-    std::string block = run.output.substr(
-        before_block.size(), run.output.size() - before_block.size() - file_prompt.size());
-    EXPECT_EQ(file_bytes(block), run.files["lean.txt"]);
-
+    std::string block = shown_block(run, before_block, "lean.txt");
+    ASSERT_FALSE(block.empty());
     // Four vectors of three lines and the A line.
-    EXPECT_EQ(0u, block.find(std::string(22, ' ') + "C_X         : ["));
-    EXPECT_LT(block.find("C_X "), block.find("C_Y "));
-    EXPECT_LT(block.find("C_Y "), block.find("C_Long "));
-    EXPECT_LT(block.find("C_Long "), block.find("C_Lat "));
-    const std::string a_line = std::string(22, ' ') + "A           : 8.6,\n\n";
-    EXPECT_EQ(a_line, block.substr(block.size() - a_line.size()));
+    expect_keys_and_a(block, {"C_X", "C_Y", "C_Long", "C_Lat"}, "8.6");
 
     calibration c = read_back(block);
     ASSERT_EQ(9, c.terms);

@@ -159,19 +159,10 @@ TEST(QuadcalSession, ShearedMap)
                                + loops_start + geo_prompts + pixel_answer(120, 600)
                                + geo_prompts + pixel_answer(540, 200) + "\nLatitude  : "
                                + pixel_heading + "\nX: " + result_heading;
-    ASSERT_EQ(before_block, run.output.substr(0, before_block.size()));
-    ASSERT_EQ(file_prompt, run.output.substr(run.output.size() - file_prompt.size()));
-    std::string block = run.output.substr(
-        before_block.size(), run.output.size() - before_block.size() - file_prompt.size());
-    EXPECT_EQ(file_bytes(block), run.files["shear.txt"]);
-
+    std::string block = shown_block(run, before_block, "shear.txt");
+    ASSERT_FALSE(block.empty());
     // This program's key order, three lines per vector, then A.
-    EXPECT_EQ(0u, block.find(std::string(22, ' ') + "C_Long      : ["));
-    EXPECT_LT(block.find("C_Long "), block.find("C_Lat "));
-    EXPECT_LT(block.find("C_Lat "), block.find("C_X "));
-    EXPECT_LT(block.find("C_X "), block.find("C_Y "));
-    const std::string a_line = std::string(22, ' ') + "A           : 12.9,\n\n";
-    EXPECT_EQ(a_line, block.substr(block.size() - a_line.size()));
+    expect_keys_and_a(block, {"C_Long", "C_Lat", "C_X", "C_Y"}, "12.9");
 
     calibration c = read_back(block);
     ASSERT_EQ(9, c.terms);

@@ -111,22 +111,23 @@ TEST_F(Affine, InvertTakesBothSpecialBranches)
 
 TEST_F(Affine, InvertTakesBothGeneralBranches)
 {
-    const double cx0 = 50, cx1 = 100, cx2 = 10, cy0 = 1000, cy1 = -100, cy2 = 10;
-    set(C_X, cx0, cx1, cx2);
-    set(C_Y, cy0, cy1, cy2);
+    set(C_X, 50, 100, 10);
+    set(C_Y, 1000, -100, 10);
     affine_invert();
 
-    // The inversion formulas, in their order of evaluation.
-    const double d_long = cx1 / cx2 - cy2 / cy1;
-    const double d_lat = cx2 / cx1 - cy1 / cy2;
-    EXPECT_DOUBLE_EQ(10.1, d_long);
-    EXPECT_DOUBLE_EQ(10.1, d_lat);
-    EXPECT_EQ((cy0 / cy1 - cx0 / cx2) / d_long, C_Long[0]);
-    EXPECT_EQ((1 / cx2) / d_long, C_Long[1]);
-    EXPECT_EQ((-1 / cy1) / d_long, C_Long[2]);
-    EXPECT_EQ((cy0 / cy2 - cx0 / cx1) / d_lat, C_Lat[0]);
-    EXPECT_EQ((-1 / cy2) / d_lat, C_Lat[1]);
-    EXPECT_EQ((1 / cx1) / d_lat, C_Lat[2]);
+    // By hand: D = 100/10 - 10/(-100) = 10.1 for the longitude and
+    // 10/100 - (-100)/10 = 10.1 for the latitude, so
+    //   C_Long = ((-10 - 5) / 10.1, 0.1 / 10.1, 0.01 / 10.1)
+    //          = (-150/101, 1/101, 1/1010)
+    //   C_Lat  = ((100 - 0.5) / 10.1, -0.1 / 10.1, 0.01 / 10.1)
+    //          = (995/101, -1/101, 1/1010)
+    // each within a few units in the last place of the exact quotient.
+    EXPECT_DOUBLE_EQ(-150.0 / 101, C_Long[0]);
+    EXPECT_DOUBLE_EQ(1.0 / 101, C_Long[1]);
+    EXPECT_DOUBLE_EQ(1.0 / 1010, C_Long[2]);
+    EXPECT_DOUBLE_EQ(995.0 / 101, C_Lat[0]);
+    EXPECT_DOUBLE_EQ(-1.0 / 101, C_Lat[1]);
+    EXPECT_DOUBLE_EQ(1.0 / 1010, C_Lat[2]);
 
     // The same values, rounded by hand.
     EXPECT_NEAR(-1.4851485149, C_Long[0], 1e-10);
@@ -166,10 +167,11 @@ TEST_F(Affine, BranchesAreChosenPerDirection)
     EXPECT_EQ(-0.5, C_Long[0]);
     EXPECT_EQ(0.005, C_Long[1]);
     EXPECT_EQ(0.0, C_Long[2]);
-    const double d_lat = 0.0 / 200 - -400.0 / 8;
-    EXPECT_EQ((5000.0 / 8 - 100.0 / 200) / d_lat, C_Lat[0]);
-    EXPECT_EQ((-1.0 / 8) / d_lat, C_Lat[1]);
-    EXPECT_EQ((1.0 / 200) / d_lat, C_Lat[2]);
+    // By hand: D = 0/200 - (-400)/8 = 50, C_Lat = ((625 - 0.5) / 50,
+    // -0.125 / 50, 0.005 / 50).
+    EXPECT_DOUBLE_EQ(12.49, C_Lat[0]);
+    EXPECT_DOUBLE_EQ(-0.0025, C_Lat[1]);
+    EXPECT_DOUBLE_EQ(0.0001, C_Lat[2]);
     for (double lat : {-10.0, 0.0, 47.25})
         for (double lon : {-8.0, 0.0, 1.5}) {
             double x = 100 + 200 * lon;

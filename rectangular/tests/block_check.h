@@ -1,8 +1,10 @@
-// Checks of a whole calibration by rectcal or rectfree against a block
-// worked out by hand, and the block of the worked example.
+// The blocks of the worked examples of the rectangular calibrators, worked
+// out by hand, for the session tests and the table of blocks, and the check
+// of a whole session.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 #include "session_texts.h"
@@ -18,44 +20,46 @@ inline const std::string example_block =
     + session::vector_line("C_Lat", " 4.9100000000E+01", "-1.0000000000E-03", " 0.0000000000E+00")
     + session::a_line("0.0");
 
-// Runs a calibration from its entries, leaves both loops at once and writes
-// block.txt; returns the console text from the result heading on, the file
-// and the exit status.
-struct written {
-    std::string shown;
-    std::string file;
-    int status;
-};
+// The block of rectfree's third worked example: (48, 9) at (100, 1100),
+// (48, 10) at (1100, 1100) and (49, 9) at (200, -900).
+inline const std::string third_example_block =
+    session::vector_line("C_X", "-1.3700000000E+04", " 1.0000000000E+03", " 1.0000000000E+02")
+    + session::vector_line("C_Y", " 9.7100000000E+04", "-2.0000000000E+03", " 0.0000000000E+00")
+    // D = 1000/100 - 0/(-2000) = 10; ((97100/-2000) - (-13700/100)) / 10
+    + session::vector_line("C_Long", " 8.8450000000E+00", " 1.0000000000E-03", " 5.0000000000E-05")
+    + session::vector_line("C_Lat", " 4.8550000000E+01", "-5.0000000000E-04", " 0.0000000000E+00")
+    + session::a_line("-5.7");  // atan(-100 / 1000)
 
-inline written calibrate_with(const char* program, const std::string& entries)
+// The block of the map whose entries the exit answers make: (0, 0) at pixel
+// (0, 1000), (0, 1) at (1000, 1000) and (1, 0) at (0, 0), a thousand pixels
+// to the degree both ways.
+inline const std::string zero_entries_block =
+    session::vector_line("C_X", " 0.0000000000E+00", " 1.0000000000E+03", " 0.0000000000E+00")
+    + session::vector_line("C_Y", " 1.0000000000E+03", "-1.0000000000E+03", " 0.0000000000E+00")
+    + session::vector_line("C_Long", " 0.0000000000E+00", " 1.0000000000E-03", " 0.0000000000E+00")
+    + session::vector_line("C_Lat", " 1.0000000000E+00", "-1.0000000000E-03", " 0.0000000000E+00")
+    + session::a_line("0.0");
+
+// A whole session of a calibration that ends well: the console text is
+// output, nothing on standard error, status 0, and the one file written,
+// file_name, holds block with CR LF line ends.
+inline void expect_whole_session(const transcript& t, const std::string& output,
+                                 const std::string& file_name, const std::string& block)
 {
-    transcript t = run_transcript(program_path(program), entries + "E\nE\nblock.txt\n");
-    written w;
-    std::size_t at = t.output.find(session::result_heading);
-    w.shown = at == std::string::npos ? t.output : t.output.substr(at);
-    w.file = t.files.count("block.txt") ? t.files.at("block.txt") : "(no file)";
-    w.status = t.status;
-    return w;
+    EXPECT_EQ(output, t.output);
+    EXPECT_EQ(0, t.status);
+    EXPECT_EQ("", t.error_output);
+    const std::map<std::string, std::string> files = {{file_name, session::file_bytes(block)}};
+    EXPECT_EQ(files, t.files);
 }
 
-// The block is shown once after the loops and written, CR LF, to the file.
-inline void expect_block(const written& w, const std::string& block)
+// A session that ends without a result, after a failed fit or at the end of
+// its input: the console text is output, nothing on standard error,
+// status 1 and no file.
+inline void expect_stopped_session(const transcript& t, const std::string& output)
 {
-    EXPECT_EQ(session::result_shown(block), w.shown);
-    EXPECT_EQ(session::file_bytes(block), w.file);
-    EXPECT_EQ(0, w.status);
-}
-
-// The calibration stopped after the entries as after an unsolvable system:
-// the failure message is the last output, no test loop ran, no block was
-// shown, no file was written, status 1.
-inline void expect_stop(const written& w)
-{
-    const std::string& last = session::no_solution;
-    EXPECT_EQ(std::string::npos, w.shown.find("Exit Loops"));
-    EXPECT_EQ(std::string::npos, w.shown.find("Result:"));
-    EXPECT_EQ("(no file)", w.file);
-    EXPECT_EQ(1, w.status);
-    ASSERT_GE(w.shown.size(), last.size());
-    EXPECT_EQ(last, w.shown.substr(w.shown.size() - last.size()));
+    EXPECT_EQ(output, t.output);
+    EXPECT_EQ(1, t.status);
+    EXPECT_EQ("", t.error_output);
+    EXPECT_TRUE(t.files.empty());
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "session_texts.h"
 #include "block_check.h"
+#include "session_texts.h"
 #include "transcript.h"
 
 namespace {
@@ -70,16 +70,7 @@ TEST(RectcalSession, WholeSessionOfTheWorkedExample)
                               dms("8", "48", "0.00", "E")))
         + "\nX: "
         + result_shown(example_block);
-    transcript t = run(input);
-    EXPECT_EQ(expected, t.output);
-    EXPECT_EQ(0, t.status);
-    EXPECT_EQ("", t.error_output);
-    ASSERT_EQ(1u, t.files.size());
-    ASSERT_EQ(1u, t.files.count("map.txt"));
-    const std::string& file = t.files.at("map.txt");
-    EXPECT_EQ(file_bytes(example_block), file);
-    EXPECT_EQ(example_block.size() + 6, file.size());
-    EXPECT_EQ(",\r\n\r\n", file.substr(file.size() - 5));
+    expect_whole_session(run(input), expected, "map.txt", example_block);
 }
 
 TEST(RectcalSession, ExitAnswersDuringCalibrationAreTakenAsZero)
@@ -98,21 +89,12 @@ TEST(RectcalSession, ExitAnswersDuringCalibrationAreTakenAsZero)
         position("0.000000", dms("0", "0", "0.00", "N"), "1.000000", dms("1", "0", "0.00", "E"));
     const std::string p1_0 =
         position("1.000000", dms("1", "0", "0.00", "N"), "0.000000", dms("0", "0", "0.00", "E"));
-    const std::string block =
-        vector_line("C_X", " 0.0000000000E+00", " 1.0000000000E+03", " 0.0000000000E+00")
-        + vector_line("C_Y", " 1.0000000000E+03", "-1.0000000000E+03", " 0.0000000000E+00")
-        + vector_line("C_Long", " 0.0000000000E+00", " 1.0000000000E-03", " 0.0000000000E+00")
-        + vector_line("C_Lat", " 1.0000000000E+00", "-1.0000000000E-03", " 0.0000000000E+00")
-        + a_line("0.0");
+    const std::string& block = zero_entries_block;
     const std::string expected = box + rectangle_prompts + corner(p0_0) + corner(p0_1)
                                  + corner(p1_0) + loops_start + geo_pass("500", "500")
                                  + "\nLatitude  : " + pixel_heading + "\nX: "
                                  + result_shown(block);
-    transcript t = run(input);
-    EXPECT_EQ(expected, t.output);
-    EXPECT_EQ(0, t.status);
-    ASSERT_EQ(1u, t.files.count("zero.txt"));
-    EXPECT_EQ(file_bytes(block), t.files.at("zero.txt"));
+    expect_whole_session(run(input), expected, "zero.txt", block);
 }
 
 struct failure_case {
@@ -139,11 +121,7 @@ TEST(RectcalSession, UnsolvableSystemsEndWithTheMessageAndNoFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        transcript t = run(c.input);
-        EXPECT_EQ(c.output, t.output);
-        EXPECT_EQ(1, t.status);
-        EXPECT_TRUE(t.files.empty());
-        EXPECT_EQ("", t.error_output);
+        expect_stopped_session(run(c.input), c.output);
     }
 }
 
@@ -161,82 +139,7 @@ TEST(RectcalSession, EndOfInputDuringCalibrationEndsWithStatusOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        transcript t = run(c.input);
-        EXPECT_EQ(c.output, t.output);
-        EXPECT_EQ(1, t.status);
-        EXPECT_TRUE(t.files.empty());
-    }
-}
-
-written calibrate(const std::string& rectangle, const std::string& pixels)
-{
-    return calibrate_with("rectcal", rectangle + pixels);
-}
-
-TEST(RectcalExamples, TheWorkedExample)
-{
-    expect_block(calibrate("48\n49\n9\n10\n", "100\n1100\n1100\n1100\n100\n100\n"),
-                 example_block);
-}
-
-TEST(RectcalExamples, LeaningLeftEdge)
-{
-    // Top-left at (200, 100): C_X[2] = 100 and C_X[0] = -8900 - 4800; the
-    // longitude takes the general branch, D = 1000/100 - 0/(-1000) = 10.
-    const std::string block =
-        vector_line("C_X", "-1.3700000000E+04", " 1.0000000000E+03", " 1.0000000000E+02")
-        + vector_line("C_Y", " 4.9100000000E+04", "-1.0000000000E+03", " 0.0000000000E+00")
-        + vector_line("C_Long", " 8.7900000000E+00", " 1.0000000000E-03", " 1.0000000000E-04")
-        + vector_line("C_Lat", " 4.9100000000E+01", "-1.0000000000E-03", " 0.0000000000E+00")
-        + a_line("-5.7");  // atan(100 / -1000)
-    expect_block(calibrate("48\n49\n9\n10\n", "100\n1100\n1100\n1100\n200\n100\n"), block);
-}
-
-TEST(RectcalExamples, ThePixelsOfRectfreesThirdExample)
-{
-    // Same vectors as rectfree gives for these points; A from the left
-    // edge: atan(100 / -2000), about -2.86 degrees.
-    const std::string block =
-        vector_line("C_X", "-1.3700000000E+04", " 1.0000000000E+03", " 1.0000000000E+02")
-        + vector_line("C_Y", " 9.7100000000E+04", "-2.0000000000E+03", " 0.0000000000E+00")
-        + vector_line("C_Long", " 8.8450000000E+00", " 1.0000000000E-03", " 5.0000000000E-05")
-        + vector_line("C_Lat", " 4.8550000000E+01", "-5.0000000000E-04", " 0.0000000000E+00")
-        + a_line("-2.9");
-    expect_block(calibrate("48\n49\n9\n10\n", "100\n1100\n1100\n1100\n200\n-900\n"), block);
-}
-
-TEST(RectcalExamples, ReversedRectangleIsAcceptedAndPassesThroughThePoints)
-{
-    // Bottom 49 north of top 48, the same map: system 2 gives C_X[2] as
-    // 0 / -1 = -0, which takes the special branch of the inversion.
-    expect_block(calibrate("49\n48\n9\n10\n", "100\n100\n1100\n100\n100\n1100\n"),
-                 example_block);
-    // Left 10 east of right 9: system 4 gives C_Y[2] = -0 the same way.
-    expect_block(calibrate("48\n49\n10\n9\n", "1100\n1100\n100\n1100\n1100\n100\n"),
-                 example_block);
-}
-
-TEST(RectcalExamples, ModelsWithValuesThatAreNotFiniteStopLikeAnUnsolvableSystem)
-{
-    // Every system solves, but the inversion divides by zero, so C_Long or
-    // C_Lat (and in the last case A) would hold Inf or NaN.
-    const struct {
-        const char* name;
-        std::string pixels;
-    } cases[] = {
-        // Y2 = Y0 makes C_Y[1] = 0: the longitude's D is 0/0, the latitude
-        // divides 1 by C_Y[1] = 0.
-        {"top-left right of bottom-left on its row", "100\n1100\n1100\n1100\n200\n1100\n"},
-        {"top-left left of bottom-left on its row", "100\n1100\n1100\n1100\n0\n1100\n"},
-        // And X2 = X0: A = atan(0 / 0) is NaN too.
-        {"top-left on the pixel of bottom-left", "100\n1100\n1100\n1100\n100\n1100\n"},
-        // X1 = X0 and X2 = X0 make C_X[1] = C_X[2] = 0: C_X says nothing
-        // about the position, the inversion divides by zero.
-        {"bottom-right X equal to bottom-left X", "100\n1100\n100\n1200\n100\n100\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_stop(calibrate("48\n49\n9\n10\n", c.pixels));
+        expect_stopped_session(run(c.input), c.output);
     }
 }
 
