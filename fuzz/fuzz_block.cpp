@@ -12,8 +12,9 @@
 #include "block.h"
 #include "common_state.h"
 
-char result_text[4096];
-const std::size_t result_text_size = sizeof result_text;
+// Room for the largest block, as the polynomial calibrators give it.
+constexpr std::size_t block_storage_size = 4096;
+char block_storage[block_storage_size];
 
 namespace {
 
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     int n = size % 2 == 0 ? 9 : 3;
     const char* keys[] = {"C_X", "C_Y", "C_Long", "C_Lat"};
-    block_begin();
+    block_begin(block_storage, block_storage_size);
     for (int k = 0; k < 4; ++k)
         block_append_vector(keys[k], values[k], n);
     block_append_a(a);
