@@ -1,0 +1,143 @@
+#include "blunders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Hints named per blunder at most.
+constexpr std::size_t max_hints = 2;
+// A reading fits when it lies within this many median leave-one-out
+// distances of the fit without the blunders (or blunder_floor, if larger).
+constexpr double hint_spread = 3.0;
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(middle), values.end());
+    double upper = values[middle];
+    if (values.size() % 2 == 1)
+        return upper;
+    double lower = *std::max_element(values.begin(), values.begin() + static_cast<long>(middle));
+    return (lower + upper) / 2.0;
+}
+
+std::string whole_pixel_text(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
+std::string find_hint(const control_point& p, const calibration& block, double tolerance)
+{
+    auto miss = [&](double lat, double lon, double x, double y) {
+        return std::hypot(model_pixel_x(block, lat, lon) - x, model_pixel_y(block, lat, lon) - y);
+    };
+    const double ex = model_pixel_x(block, p.lat, p.lon);
+    const double ey = model_pixel_y(block, p.lat, p.lon);
+    const double lat_there = model_latitude(block, p.x, p.y);
+    const double lon_there = model_longitude(block, p.x, p.y);
+    std::vector<std::string> hints;
+    if (miss(p.lat, p.lon, p.y, p.x) <= tolerance)
+        hints.push_back("X and Y swapped?");
+    if (std::fabs(p.lon) <= 90.0 && miss(p.lon, p.lat, p.x, p.y) <= tolerance)
+        hints.push_back("latitude and longitude swapped?");
+    if (p.lat != 0 && miss(-p.lat, p.lon, p.x, p.y) <= tolerance)
+        hints.push_back("the latitude's sign or hemisphere letter wrong?");
+    if (p.lon != 0 && miss(p.lat, -p.lon, p.x, p.y) <= tolerance)
+        hints.push_back("the longitude's sign or hemisphere letter wrong?");
+    if (hints.empty()) {
+        if (std::fabs(ey - p.y) <= tolerance)
+            hints.push_back("X mistyped? the other points put it near X = " +
+                            whole_pixel_text(ex));
+        if (std::fabs(ex - p.x) <= tolerance)
+            hints.push_back("Y mistyped? the other points put it near Y = " +
+                            whole_pixel_text(ey));
+        if (miss(lat_there, p.lon, p.x, p.y) <= tolerance)
+            hints.push_back("latitude wrong? this pixel lies near " +
+                            dms_text(lat_there, angle_kind::latitude));
+        if (miss(p.lat, lon_there, p.x, p.y) <= tolerance)
+            hints.push_back("longitude wrong? this pixel lies near " +
+                            dms_text(lon_there, angle_kind::longitude));
+    }
+    if (hints.empty())
+        return "the other points put this position at X " + whole_pixel_text(ex) + ", Y " +
+               whole_pixel_text(ey) + ", and this pixel at " +
+               dms_text(lat_there, angle_kind::latitude) + " " +
+               dms_text(lon_there, angle_kind::longitude);
+    if (hints.size() > max_hints)
+        hints.resize(max_hints);
+    std::string text = hints.front();
+    for (std::size_t i = 1; i < hints.size(); ++i)
+        text += "; or " + hints[i];
+    return text;
+}
+
+}  // namespace
+
+std::string dms_text(double degrees, angle_kind kind)
+{
+    char letter = kind == angle_kind::latitude ? (degrees < 0 ? 'S' : 'N')
+                                               : (degrees < 0 ? 'W' : 'E');
+    long seconds = std::lround(std::fabs(degrees) * 3600.0);
+    char text[48];
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld%c", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60, letter);
+    return text;
+}
+
+std::vector<blunder> find_blunders(const std::vector<control_point>& points,
+                                   const std::vector<bool>& used, const fit_settings& settings,
+                                   const calibration_fit& fit)
+{
+    std::vector<blunder> found;
+    if (fit.exact)
+        return found;
+    std::vector<bool> mask = used;
+    calibration_fit current = fit;
+    while (static_cast<int>(found.size()) < max_blunders) {
+        std::vector<double> scores;
+        int worst = -1;
+        bool undefined = false;  // a point that cannot be left out
+        for (std::size_t i = 0; i < points.size() && !undefined; ++i) {
+            const point_fit& f = current.points[i];
+            if (!f.used)
+                continue;
+            undefined = std::isnan(f.loo_score);
+            scores.push_back(f.loo_score);
+            if (worst < 0 || f.loo_score > current.points[static_cast<std::size_t>(worst)].loo_score)
+                worst = static_cast<int>(i);
+        }
+        if (undefined || worst < 0)
+            break;
+        const point_fit& w = current.points[static_cast<std::size_t>(worst)];
+        if (!(w.loo_score > blunder_ratio * median(scores) && w.loo_distance > blunder_floor))
+            break;
+        blunder b;
+        b.point = worst;
+        found.push_back(b);
+        mask[static_cast<std::size_t>(worst)] = false;
+        calibration_fit without;
+        std::string error;
+        if (!fit_calibration(points, mask, settings, without, error) || without.exact)
+            break;
+        current = without;
+    }
+    std::vector<double> distances;
+    for (const point_fit& f : current.points)
+        if (f.used && !std::isnan(f.loo_distance))
+            distances.push_back(f.loo_distance);
+    double tolerance = std::max(blunder_floor, hint_spread * median(distances));
+    for (blunder& b : found) {
+        const control_point& p = points[static_cast<std::size_t>(b.point)];
+        b.expected_x = model_pixel_x(current.block, p.lat, p.lon);
+        b.expected_y = model_pixel_y(current.block, p.lat, p.lon);
+        b.distance = std::hypot(b.expected_x - p.x, b.expected_y - p.y);
+        b.hint = find_hint(p, current.block, tolerance);
+    }
+    return found;
+}
