@@ -11,6 +11,8 @@ constexpr std::size_t max_hints = 2;
 // A reading fits when it lies within this many median leave-one-out
 // distances of the fit without the blunders (or blunder_floor, if larger).
 constexpr double hint_spread = 3.0;
+// Angles beyond this are written as plain numbers, not in D:M:S.
+constexpr double largest_dms_degrees = 1e6;
 
 double median(std::vector<double> values)
 {
@@ -81,10 +83,14 @@ std::string find_hint(const control_point& p, const calibration& block, double t
 
 std::string dms_text(double degrees, angle_kind kind)
 {
+    char text[48];
+    if (!(std::fabs(degrees) <= largest_dms_degrees)) {  // a model far off the globe
+        std::snprintf(text, sizeof text, "%g", degrees);
+        return text;
+    }
     char letter = kind == angle_kind::latitude ? (degrees < 0 ? 'S' : 'N')
                                                : (degrees < 0 ? 'W' : 'E');
     long seconds = std::lround(std::fabs(degrees) * 3600.0);
-    char text[48];
     std::snprintf(text, sizeof text, "%ld:%02ld:%02ld%c", seconds / 3600, seconds / 60 % 60,
                   seconds % 60, letter);
     return text;
@@ -99,6 +105,14 @@ std::vector<blunder> find_blunders(const std::vector<control_point>& points,
         return found;
     std::vector<bool> mask = used;
     calibration_fit current = fit;
+    // Refits keep the model and the terms of the fit with all points: the
+    // question is how the points fit that calibration, and choosing afresh
+    // each time would cost three fits per polynomial.
+    fit_settings again = settings;
+    again.model = fit.model == model_kind::affine ? model_request::affine : model_request::biquad;
+    again.keep_terms = true;
+    for (int p = 0; p < polynomial_count; ++p)
+        again.terms[p] = fit.polynomials[p].terms;
     while (static_cast<int>(found.size()) < max_blunders) {
         std::vector<double> scores;
         int worst = -1;
@@ -123,7 +137,7 @@ std::vector<blunder> find_blunders(const std::vector<control_point>& points,
         mask[static_cast<std::size_t>(worst)] = false;
         calibration_fit without;
         std::string error;
-        if (!fit_calibration(points, mask, settings, without, error) || without.exact)
+        if (!fit_calibration(points, mask, again, without, error) || without.exact)
             break;
         current = without;
     }
@@ -139,5 +153,7 @@ std::vector<blunder> find_blunders(const std::vector<control_point>& points,
         b.distance = std::hypot(b.expected_x - p.x, b.expected_y - p.y);
         b.hint = find_hint(p, current.block, tolerance);
     }
+    std::sort(found.begin(), found.end(),
+              [](const blunder& a, const blunder& b) { return a.point < b.point; });
     return found;
 }

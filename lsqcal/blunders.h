@@ -33,8 +33,9 @@ struct blunder {
 
 // Finds the blunders among the used points of a fit, one at a time: the
 // point with the largest score is named if it passes the test above, the
-// calibration is fitted again without it, and the search goes on with the
-// next, so that one blunder does not make its neighbours look bad. Each
+// calibration is fitted again without it (same model, same terms), and the
+// search goes on with the next, so that one blunder does not make its
+// neighbours look bad. The blunders are returned in the order of the list. Each
 // hint is found by trying other readings of the point (X and Y swapped,
 // latitude and longitude swapped, a sign or hemisphere changed, only X,
 // only Y, only the latitude or only the longitude wrong) against the fit

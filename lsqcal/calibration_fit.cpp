@@ -328,20 +328,25 @@ bool fit_calibration(const std::vector<control_point>& points, const std::vector
         for (double value : samples.value)
             largest_value = std::max(largest_value, std::fabs(value));
 
-        // The affine terms always: their gradient turns the print tolerance
-        // into the polynomial's unit.
-        polynomial_fit affine_fit = fit_polynomial(samples, model, term_set::affine);
-        const bool geo = poly == poly_long || poly == poly_lat;
-        double pixel_change = geo && affine_fit.determined ? change_per_pixel(affine_fit) : 1.0;
-        double tolerance = print_tolerance_pixels * pixel_change;
-
         std::vector<term_set> sets;
         if (model == model_kind::affine)
             sets = {term_set::affine};
+        else if (settings.keep_terms)
+            sets = {settings.terms[poly]};
         else if (settings.all_terms || n == biquad_points)
             sets = {term_set::full};
         else
             sets = {term_set::affine, term_set::second_order, term_set::full};
+
+        // The affine terms, when a set or the tolerance needs them: for
+        // C_Long and C_Lat their gradient turns the print tolerance into
+        // degrees.
+        const bool geo = poly == poly_long || poly == poly_lat;
+        polynomial_fit affine_fit;
+        if (geo || sets.front() == term_set::affine)
+            affine_fit = fit_polynomial(samples, model, term_set::affine);
+        double pixel_change = geo && affine_fit.determined ? change_per_pixel(affine_fit) : 1.0;
+        double tolerance = print_tolerance_pixels * pixel_change;
 
         std::vector<polynomial_fit> fits;
         for (term_set set : sets)

@@ -25,16 +25,20 @@ enum class model_request {
     biquad,
 };
 
+// The four polynomials, in the block's order.
+constexpr int polynomial_count = 4;
+enum polynomial_index { poly_x = 0, poly_y = 1, poly_long = 2, poly_lat = 3 };
+
 struct fit_settings {
     model_request model = model_request::automatic;
     // Every polynomial takes all terms of its model instead of choosing a
     // nested set by leave-one-out error.
     bool all_terms = false;
+    // Every polynomial takes the set given in terms (of the biquadratic
+    // model): to fit again without some points, as chosen with them.
+    bool keep_terms = false;
+    term_set terms[polynomial_count] = {};
 };
-
-// The four polynomials, in the block's order.
-constexpr int polynomial_count = 4;
-enum polynomial_index { poly_x = 0, poly_y = 1, poly_long = 2, poly_lat = 3 };
 
 // "C_X", "C_Y", "C_Long", "C_Lat".
 const char* polynomial_key(int index);

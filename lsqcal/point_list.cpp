@@ -639,9 +639,16 @@ bool is_geographic_wgs84(std::string_view crs, std::string& description)
         return false;
     }
     wkt_summary s = summarise_wkt(text);
-    description = "\"" + s.name.substr(0, quoted_limit) + "\"";
-    if (!s.authority.empty())
-        description += " (" + s.authority + ":" + s.code + ")";
+    description = '"';
+    description += s.name.substr(0, quoted_limit);
+    description += '"';
+    if (!s.authority.empty()) {
+        description += " (";
+        description += s.authority;
+        description += ':';
+        description += s.code;
+        description += ')';
+    }
     bool geographic = s.keyword == "GEOGCRS" || s.keyword == "GEOGCS" ||
                       s.keyword == "GEOGRAPHICCRS" || s.keyword == "GEODCRS";
     if (!geographic)
