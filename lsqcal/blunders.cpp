@@ -79,6 +79,37 @@ std::string find_hint(const control_point& p, const calibration& block, double t
     return text;
 }
 
+// The leave-one-out scores and distances (point_fit) of the points whose
+// mask entry is true, under C_X and C_Y fitted to them with the given
+// terms; index gets their places in the list. False when a fit is not
+// determined or a point cannot be left out.
+bool score_points(const std::vector<control_point>& points, const std::vector<bool>& mask,
+                  model_kind model, term_set x_terms, term_set y_terms, std::vector<int>& index,
+                  std::vector<double>& scores, std::vector<double>& distances)
+{
+    polynomial_fit fx = fit_polynomial(polynomial_samples_of(points, mask, poly_x, model), model, x_terms);
+    polynomial_fit fy = fit_polynomial(polynomial_samples_of(points, mask, poly_y, model), model, y_terms);
+    if (!fx.determined || !fy.determined)
+        return false;
+    index.clear();
+    scores.clear();
+    distances.clear();
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!mask[i])
+            continue;
+        double distance = std::hypot(fx.loo_residual[k], fy.loo_residual[k]);
+        if (std::isnan(distance))
+            return false;
+        double rx = fx.residual[k], ry = fy.residual[k];
+        index.push_back(static_cast<int>(i));
+        scores.push_back(std::sqrt(rx * rx / (1.0 - fx.leverage[k]) + ry * ry / (1.0 - fy.leverage[k])));
+        distances.push_back(distance);
+        ++k;
+    }
+    return !index.empty();
+}
+
 }  // namespace
 
 std::string dms_text(double degrees, angle_kind kind)
@@ -103,8 +134,6 @@ std::vector<blunder> find_blunders(const std::vector<control_point>& points,
     std::vector<blunder> found;
     if (fit.exact)
         return found;
-    std::vector<bool> mask = used;
-    calibration_fit current = fit;
     // Refits keep the model and the terms of the fit with all points: the
     // question is how the points fit that calibration, and choosing afresh
     // each time would cost three fits per polynomial.
@@ -113,39 +142,36 @@ std::vector<blunder> find_blunders(const std::vector<control_point>& points,
     again.keep_terms = true;
     for (int p = 0; p < polynomial_count; ++p)
         again.terms[p] = fit.polynomials[p].terms;
-    while (static_cast<int>(found.size()) < max_blunders) {
-        std::vector<double> scores;
-        int worst = -1;
-        bool undefined = false;  // a point that cannot be left out
-        for (std::size_t i = 0; i < points.size() && !undefined; ++i) {
-            const point_fit& f = current.points[i];
-            if (!f.used)
-                continue;
-            undefined = std::isnan(f.loo_score);
-            scores.push_back(f.loo_score);
-            if (worst < 0 || f.loo_score > current.points[static_cast<std::size_t>(worst)].loo_score)
-                worst = static_cast<int>(i);
-        }
-        if (undefined || worst < 0)
-            break;
-        const point_fit& w = current.points[static_cast<std::size_t>(worst)];
-        if (!(w.loo_score > blunder_ratio * median(scores) && w.loo_distance > blunder_floor))
+    std::vector<bool> mask = used;
+    std::vector<int> index;
+    std::vector<double> scores, distances;
+    while (static_cast<int>(found.size()) < max_blunders &&
+           score_points(points, mask, fit.model, again.terms[poly_x], again.terms[poly_y], index,
+                        scores, distances)) {
+        std::size_t worst = 0;
+        for (std::size_t k = 1; k < scores.size(); ++k)
+            if (scores[k] > scores[worst])
+                worst = k;
+        if (!(scores[worst] > blunder_ratio * median(scores) && distances[worst] > blunder_floor))
             break;
         blunder b;
-        b.point = worst;
+        b.point = index[worst];
         found.push_back(b);
-        mask[static_cast<std::size_t>(worst)] = false;
-        calibration_fit without;
-        std::string error;
-        if (!fit_calibration(points, mask, again, without, error) || without.exact)
-            break;
-        current = without;
+        mask[static_cast<std::size_t>(b.point)] = false;
     }
-    std::vector<double> distances;
+    if (found.empty())
+        return found;
+
+    // The hints come from the whole calibration fitted without the blunders.
+    calibration_fit without;
+    std::string error;
+    const calibration_fit& current =
+        fit_calibration(points, mask, again, without, error) ? without : fit;
+    std::vector<double> spread;
     for (const point_fit& f : current.points)
         if (f.used && !std::isnan(f.loo_distance))
-            distances.push_back(f.loo_distance);
-    double tolerance = std::max(blunder_floor, hint_spread * median(distances));
+            spread.push_back(f.loo_distance);
+    double tolerance = std::max(blunder_floor, hint_spread * median(spread));
     for (blunder& b : found) {
         const control_point& p = points[static_cast<std::size_t>(b.point)];
         b.expected_x = model_pixel_x(current.block, p.lat, p.lon);

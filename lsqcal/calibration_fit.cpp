@@ -252,6 +252,25 @@ double ground_distance(double lat1, double lon1, double lat2, double lon2)
     return std::hypot(north, east);
 }
 
+polynomial_samples polynomial_samples_of(const std::vector<control_point>& points,
+                                         const std::vector<bool>& used, int polynomial,
+                                         model_kind model)
+{
+    roles r = roles_of(polynomial, model);
+    polynomial_samples samples;
+    samples.u.reserve(points.size());
+    samples.v.reserve(points.size());
+    samples.value.reserve(points.size());
+    for (std::size_t i = 0; i < points.size() && i < used.size(); ++i) {
+        if (!used[i])
+            continue;
+        samples.u.push_back(take(points[i], r.u));
+        samples.v.push_back(take(points[i], r.v));
+        samples.value.push_back(take(points[i], r.value));
+    }
+    return samples;
+}
+
 std::string point_name(const std::vector<control_point>& points, int index)
 {
     return "point " + std::to_string(index + 1) + " (line " +
@@ -313,17 +332,7 @@ bool fit_calibration(const std::vector<control_point>& points, const std::vector
 
     polynomial_fit chosen[polynomial_count];
     for (int poly = 0; poly < polynomial_count; ++poly) {
-        roles r = roles_of(poly, model);
-        polynomial_samples samples;
-        samples.u.reserve(static_cast<std::size_t>(n));
-        samples.v.reserve(static_cast<std::size_t>(n));
-        samples.value.reserve(static_cast<std::size_t>(n));
-        for (int i : in_fit) {
-            const control_point& p = points[static_cast<std::size_t>(i)];
-            samples.u.push_back(take(p, r.u));
-            samples.v.push_back(take(p, r.v));
-            samples.value.push_back(take(p, r.value));
-        }
+        polynomial_samples samples = polynomial_samples_of(points, used, poly, model);
         double largest_value = 0;
         for (double value : samples.value)
             largest_value = std::max(largest_value, std::fabs(value));

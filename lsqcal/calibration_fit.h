@@ -113,6 +113,12 @@ struct calibration_fit {
 bool fit_calibration(const std::vector<control_point>& points, const std::vector<bool>& used,
                      const fit_settings& settings, calibration_fit& result, std::string& error);
 
+// The samples of one polynomial (poly_x ... poly_lat) over the points whose
+// used entry is true, with the variables the model gives it (table above).
+polynomial_samples polynomial_samples_of(const std::vector<control_point>& points,
+                                         const std::vector<bool>& used, int polynomial,
+                                         model_kind model);
+
 // Metres between two positions a short distance apart on the WGS 84
 // ellipsoid, from the radii of curvature at their mean latitude:
 //   d = hypot(dlat M, dlon N cos(lat)), angles in radians.
