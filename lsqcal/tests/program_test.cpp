@@ -102,6 +102,15 @@ TEST(LsqcalProgram, BlockFileOfAHandWorkedFit)
     for (std::size_t at; (at = shown.find('\r')) != std::string::npos;)
         shown.erase(at, 1);
     EXPECT_EQ(shown, t.output.substr(t.output.size() - shown.size()));
+
+    // Through a symbolic link the file it names gets the block; the link stays.
+    run_options through_link;
+    through_link.arguments = {"-o", "link.txt"};
+    through_link.links_before = {{"link.txt", "real.txt"}};
+    transcript linked = run_transcript(program_path("lsqcal"), five_points, through_link);
+    ASSERT_EQ(0, linked.status) << linked.error_output;
+    EXPECT_EQ("real.txt", linked.links["link.txt"]);
+    EXPECT_EQ(expected, linked.files["real.txt"]);
 }
 
 // The two input forms give the same points: the suite's lines in three
