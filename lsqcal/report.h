@@ -20,9 +20,12 @@ struct report_input {
 };
 
 // The report for a person: a head (points, model, terms chosen), a table
-// with one line per point, RMS and maximum, warnings, and the block.
-//   point  line   latitude   longitude     X     Y     dX     dY     px      m  loo px
-//       1     3  47.000000   10.000000   100  1000   0.20   0.00   0.20   5.22    0.25
+// with one line per point, RMS and maximum, warnings, and the block:
+//   point   line    latitude    longitude          X          Y      dX      dY      px       m   loo px
+//       1      2   48.000000     9.000000        100       1100    0.20    0.00    0.20    14.9     0.67
+// (dX, dY, px: geo to pixel residual in pixels; m: pixel to geo residual in
+// metres; loo px: leave-one-out distance; a point not used or named as a
+// blunder has "excluded" or "blunder" after it).
 std::string text_report(const report_input& in);
 
 // The same as CSV: "#" lines with the head, the summary and the warnings,
