@@ -13,7 +13,7 @@
 
 include(GNUInstallDirs)
 
-set(velorin_programs conecal quadcal rectcal rectfree ed50conv blockview)
+set(velorin_programs conecal quadcal rectcal rectfree ed50conv blockview lsqcal)
 set(velorin_package velorin-calibrators)
 set(velorin_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${velorin_package})
 
