@@ -1,13 +1,16 @@
 #include "input.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <unistd.h>
+
+#include "output.h"
 
 namespace {
 
 // Bytes read from the source and not yet taken by the dialogue.
-constexpr std::size_t input_buffer_size = 4096;
+// Large enough that a long piped list costs few system calls.
+constexpr std::size_t input_buffer_size = 65536;
 char input_buffer[input_buffer_size];
 const char* input_next = input_buffer;
 const char* input_end = input_buffer;
@@ -35,7 +38,7 @@ bool refill()
         return true;
     }
     // About to wait: whatever the user should see must be out now.
-    std::fflush(stdout);
+    output_flush();
     for (;;) {
         ssize_t got = ::read(input_fd, input_buffer, input_buffer_size);
         if (got > 0) {
@@ -64,18 +67,32 @@ bool read_line(input_line& line)
 {
     line.length = 0;
     line.too_long = false;
-    line.text[0] = '\0';
-    int c = read_char();
-    if (c < 0)
+    if (!refill()) {
+        std::memset(line.text, 0, line_padding);
         return false;
-    while (c >= 0 && c != '\n') {
-        if (line.length < line_size - 1)
-            line.text[line.length++] = static_cast<char>(c);
-        else
-            line.too_long = true;
-        c = read_char();
     }
-    line.text[line.length] = '\0';
+    // Takes the line piece by piece from the buffer: each piece ends at the
+    // line end or at the end of what the buffer holds.
+    for (;;) {
+        std::size_t available = static_cast<std::size_t>(input_end - input_next);
+        const char* line_end = static_cast<const char*>(std::memchr(input_next, '\n', available));
+        std::size_t piece = line_end != nullptr ? static_cast<std::size_t>(line_end - input_next)
+                                                : available;
+        std::size_t room = static_cast<std::size_t>(line_size - 1 - line.length);
+        if (piece > room)
+            line.too_long = true;
+        std::size_t kept = piece < room ? piece : room;
+        std::memcpy(line.text + line.length, input_next, kept);
+        line.length += static_cast<int>(kept);
+        input_next += piece;
+        if (line_end != nullptr) {
+            ++input_next;
+            break;
+        }
+        if (!refill())
+            break;
+    }
+    std::memset(line.text + line.length, 0, line_padding);
     return true;
 }
 

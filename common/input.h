@@ -1,7 +1,8 @@
-// Standard input, read through one fixed buffer. Standard output is flushed
-// exactly when the program is about to wait for more input, so every prompt
-// is visible before the program waits (also through a pipe), while a batch
-// of answers piped in costs no system call per prompt.
+// Standard input, read through one fixed buffer. Standard output (the
+// output buffer of output.h, then stdout) is flushed exactly when the
+// program is about to wait for more input, so every prompt is visible
+// before the program waits (also through a pipe), while a batch of answers
+// piped in costs no system call per prompt.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +11,12 @@
 // terminating zero. The line end is not part of the text. A line may hold
 // zero bytes and carriage returns; they are ordinary characters.
 constexpr int line_size = 80;
+// Zero bytes that read_line writes from the terminator on, so that a reader
+// may load 8 bytes at once anywhere up to the terminator.
+constexpr int line_padding = 8;
 
 struct input_line {
-    char text[line_size];
+    char text[line_size + line_padding - 1];
     int length;     // characters kept in text, not counting the terminator
     bool too_long;  // the line had more than line_size - 1 characters; its
                     // rest was read and dropped, text holds its beginning
