@@ -224,35 +224,39 @@ int32_t read_pixel(const char* prompt)
     }
 }
 
+bool angle_from_line(input_line& line, double low, double high, double& value)
+{
+    if (line.too_long)
+        return false;
+    double degrees = degrees_unset;
+    double minutes = 0.0;
+    double seconds = 0.0;
+    // A comma is a decimal point: the plain road reads it as one, any other
+    // line has its commas replaced before it is read.
+    if (!scan_plain_fields<true, true>(line.text, degrees, minutes, seconds)) {
+        for (int i = 0; i < line.length; ++i)
+            if (line.text[i] == ',')
+                line.text[i] = '.';
+        scan_angle_fields(line.text, degrees, minutes, seconds);
+    }
+    // Written so that a field that is not a number fails its test.
+    bool fields_ok = minutes >= 0.0 && minutes < 60.0 && seconds >= 0.0 && seconds < 60.0;
+    if (!fields_ok)
+        return false;
+    double fraction = (seconds / 60 + minutes) / 60;
+    value = degrees < 0 ? degrees - fraction : degrees + fraction;
+    return low <= value && value <= high;
+}
+
 double read_angle(const char* prompt, double low, double high)
 {
     input_line line;
     for (;;) {
         if (!ask(prompt, line))
             return 0.0;
-        if (line.too_long) {
-            refuse();
-            continue;
-        }
-        double degrees = degrees_unset;
-        double minutes = 0.0;
-        double seconds = 0.0;
-        // A comma is a decimal point: the plain road reads it as one, any
-        // other line has its commas replaced before it is read.
-        if (!scan_plain_fields<true, true>(line.text, degrees, minutes, seconds)) {
-            for (int i = 0; i < line.length; ++i)
-                if (line.text[i] == ',')
-                    line.text[i] = '.';
-            scan_angle_fields(line.text, degrees, minutes, seconds);
-        }
-        // Written so that a field that is not a number fails its test.
-        bool fields_ok = minutes >= 0.0 && minutes < 60.0 && seconds >= 0.0 && seconds < 60.0;
-        if (fields_ok) {
-            double fraction = (seconds / 60 + minutes) / 60;
-            double value = degrees < 0 ? degrees - fraction : degrees + fraction;
-            if (low <= value && value <= high)
-                return value;
-        }
+        double value = 0.0;
+        if (angle_from_line(line, low, high, value))
+            return value;
         refuse();
     }
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "input.h"
+
 // The bounds every entry of the suite passes to read_angle, in degrees:
 // latitudes within -90..90, longitudes within -180..180, both inclusive.
 constexpr double latitude_limit = 90.0;
@@ -36,3 +38,8 @@ double read_angle(const char* prompt, double low, double high);
 // separated by white space, what users type, take a faster road to the
 // same result.
 void scan_angle_fields(const char* text, double& degrees, double& minutes, double& seconds);
+
+// What read_angle makes of one answer line that is not the exit answer:
+// true, with the angle in value, when the line is accepted; false when it
+// is refused (the line may then have had its commas replaced).
+bool angle_from_line(input_line& line, double low, double high, double& value);

@@ -75,16 +75,23 @@ inline constexpr double narrow_low = 0.00390625;    // 2^-8
 inline constexpr double narrow_high = 2147483648.0;  // 2^31
 
 // Writes n < 1000 without leading zeros at out and returns the end. Always
-// stores 3 bytes at out (the ones past the end are scratch), so that no
+// stores 4 bytes at out (the ones past the end are scratch), so that no
 // branch depends on the number of digits.
 //   7 -> "7"   59 -> "59"   180 -> "180"
 inline char* append_below_1000(char* out, unsigned n)
 {
-    char digits[4];
-    digits[0] = static_cast<char>('0' + n / 100);
-    std::memcpy(digits + 1, digit_pairs + 2 * (n % 100), 2);
+    // The three digits are put together in one register, first digit in
+    // the lowest byte, and the leading zeros shifted out: one store.
+    std::uint16_t pair;
+    std::memcpy(&pair, digit_pairs + 2 * (n % 100), 2);
+    if constexpr (std::endian::native == std::endian::big)
+        pair = static_cast<std::uint16_t>((pair >> 8) | (pair << 8));
+    std::uint32_t digits = static_cast<std::uint32_t>('0' + n / 100) | (std::uint32_t{pair} << 8);
     unsigned skip = static_cast<unsigned>(n < 100) + static_cast<unsigned>(n < 10);
-    std::memcpy(out, digits + skip, 3);
+    digits >>= 8 * skip;
+    if constexpr (std::endian::native == std::endian::big)
+        digits = __builtin_bswap32(digits);
+    std::memcpy(out, &digits, 4);
     return out + 3 - skip;
 }
 

@@ -24,10 +24,6 @@ const char* not_finite_text(double v)
     return v < 0 ? "-Inf" : "Inf";
 }
 
-// Room for one whole position, also of the largest doubles: a coordinate
-// takes at most 638 characters (317 for "%.6f", 309 for the degrees).
-constexpr std::size_t position_text_size = 1536;
-
 // Copies a literal text (without its terminating zero) to out.
 template <std::size_t size>
 char* put(char* out, const char (&text)[size])
@@ -137,10 +133,10 @@ dms decompose_angle(double v)
     return {d, m, s};
 }
 
-void print_position(double latitude, double longitude, position_closing closing)
+std::size_t format_position(char* text, double latitude, double longitude,
+                            position_closing closing)
 {
-    char* out = output_reserve(position_text_size);
-    out = put_coordinate(out, latitude);
+    char* out = put_coordinate(text, latitude);
     out = latitude < 0 ? put(out, "S), ") : put(out, "N), ");
     out = put_coordinate(out, longitude);
     bool west = longitude < 0;
@@ -155,6 +151,12 @@ void print_position(double latitude, double longitude, position_closing closing)
         out = west ? put(out, "W)") : put(out, "E)");
         break;
     }
-    output_commit(out);
+    return static_cast<std::size_t>(out - text);
+}
+
+void print_position(double latitude, double longitude, position_closing closing)
+{
+    char* text = output_reserve(position_text_size);
+    output_commit(text + format_position(text, latitude, longitude, closing));
     output_done();
 }
