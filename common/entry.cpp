@@ -18,13 +18,17 @@ constexpr double degrees_unset = 99999999.0;
 // refused just the same.
 constexpr long pixel_unset = -1;
 
-// Prints the prompt and reads the answer. Returns true when the line is to
-// be examined; false when the exit answer was given or input has ended, in
-// which case the caller returns 0 at once.
-bool ask(const char* prompt, input_line& line)
+void show_prompt(const char* prompt)
 {
     output_write(prompt, std::strlen(prompt));
     output_done();
+}
+
+// Reads the answer. Returns true when the line is to be examined; false
+// when the exit answer was given or input has ended, in which case the
+// caller returns 0 at once.
+bool take_answer(input_line& line)
+{
     if (!read_line(line)) {
         input_ended = true;
         return false;
@@ -34,6 +38,13 @@ bool ask(const char* prompt, input_line& line)
         return false;
     }
     return true;
+}
+
+// Prints the prompt and reads the answer, as take_answer.
+bool ask(const char* prompt, input_line& line)
+{
+    show_prompt(prompt);
+    return take_answer(line);
 }
 
 void refuse()
@@ -207,6 +218,54 @@ bool scan_plain_fields(const char* text, double& degrees, double& minutes, doubl
     return true;
 }
 
+// The checks and the sum of read_angle: minutes and seconds in 0 up to 60,
+// value = degrees -/+ (seconds / 60 + minutes) / 60 by the sign of the
+// degrees, within low..high. Written so that a field that is not a number
+// fails its test.
+bool judge_angle(double degrees, double minutes, double seconds, double low, double high,
+                 double& value)
+{
+    bool fields_ok = minutes >= 0.0 && minutes < 60.0 && seconds >= 0.0 && seconds < 60.0;
+    if (!fields_ok)
+        return false;
+    double fraction = (seconds / 60 + minutes) / 60;
+    value = degrees < 0 ? degrees - fraction : degrees + fraction;
+    return low <= value && value <= high;
+}
+
+// Verdicts of quick_angle.
+constexpr int line_refused = 0;
+constexpr int line_accepted = 1;
+constexpr int line_not_plain = -1;
+
+// Judges the answer line text[0..length) in the input buffer, as
+// angle_from_line would, when it is made of up to three plain numbers (the
+// comma a decimal point) and white space, and is no exit answer and not too
+// long: line_accepted with value set, or line_refused. Any other line
+// (line_not_plain) is left to read_line and angle_from_line. The numbers
+// are read in place, 8 bytes at a time; text[length] is the line end.
+int quick_angle(const char* text, std::size_t length, double low, double high, double& value)
+{
+    if (length > static_cast<std::size_t>(line_size - 1) || text[0] == 'E' || text[0] == 'e')
+        return line_not_plain;
+    const char* end = text + length;
+    constexpr int field_count = 3;
+    double fields[field_count] = {degrees_unset, 0.0, 0.0};
+    const char* p = text;
+    for (int count = 0; count < field_count; ++count) {
+        while (p < end && is_blank(*p))
+            ++p;
+        if (p == end)
+            break;
+        const char* number_end = scan_plain_number_padded<true>(p, fields[count]);
+        if (number_end == nullptr || (number_end < end && !is_blank(*number_end)))
+            return line_not_plain;
+        p = number_end;
+    }
+    return judge_angle(fields[0], fields[1], fields[2], low, high, value) ? line_accepted
+                                                                         : line_refused;
+}
+
 }  // namespace
 
 int32_t read_pixel(const char* prompt)
@@ -239,22 +298,30 @@ bool angle_from_line(input_line& line, double low, double high, double& value)
                 line.text[i] = '.';
         scan_angle_fields(line.text, degrees, minutes, seconds);
     }
-    // Written so that a field that is not a number fails its test.
-    bool fields_ok = minutes >= 0.0 && minutes < 60.0 && seconds >= 0.0 && seconds < 60.0;
-    if (!fields_ok)
-        return false;
-    double fraction = (seconds / 60 + minutes) / 60;
-    value = degrees < 0 ? degrees - fraction : degrees + fraction;
-    return low <= value && value <= high;
+    return judge_angle(degrees, minutes, seconds, low, high, value);
 }
 
 double read_angle(const char* prompt, double low, double high)
 {
     input_line line;
     for (;;) {
-        if (!ask(prompt, line))
-            return 0.0;
+        show_prompt(prompt);
         double value = 0.0;
+        // A line of plain numbers is judged where it lies in the buffer;
+        // any other goes the whole way.
+        const char* text = nullptr;
+        std::size_t length = 0;
+        int verdict = peek_line(text, length) ? quick_angle(text, length, low, high, value)
+                                              : line_not_plain;
+        if (verdict != line_not_plain) {
+            skip_line(length);
+            if (verdict == line_accepted)
+                return value;
+            refuse();
+            continue;
+        }
+        if (!take_answer(line))
+            return 0.0;
         if (angle_from_line(line, low, high, value))
             return value;
         refuse();

@@ -10,13 +10,16 @@ namespace {
 
 // Bytes read from the source and not yet taken by the dialogue.
 // Large enough that a long piped list costs few system calls.
+// A peeked line may be read 8 bytes at a time up to its line end, so the
+// buffer has line_padding bytes more than are ever filled.
 constexpr std::size_t input_buffer_size = 65536;
-char input_buffer[input_buffer_size];
+char input_buffer[input_buffer_size + line_padding];
 const char* input_next = input_buffer;
 const char* input_end = input_buffer;
 
 int input_fd = 0;                          // the descriptor read when memory is not used
-const char* memory_data = nullptr;         // the memory block, when one is used
+bool from_memory = false;                  // a memory block is read instead
+const char* memory_data = nullptr;         // the memory block's bytes not yet in the buffer
 std::size_t memory_left = 0;
 bool source_ended = false;                 // the source has reported its end
 
@@ -27,14 +30,19 @@ bool refill()
         return true;
     if (source_ended)
         return false;
-    if (memory_data != nullptr) {
+    if (from_memory) {
         if (memory_left == 0) {
             source_ended = true;
             return false;
         }
-        input_next = memory_data;
-        input_end = memory_data + memory_left;
-        memory_left = 0;
+        // Copied piece by piece as read() would deliver it, so that every
+        // line is read from the buffer alike.
+        std::size_t piece = memory_left < input_buffer_size ? memory_left : input_buffer_size;
+        std::memcpy(input_buffer, memory_data, piece);
+        memory_data += piece;
+        memory_left -= piece;
+        input_next = input_buffer;
+        input_end = input_buffer + piece;
         return true;
     }
     // About to wait: whatever the user should see must be out now.
@@ -96,8 +104,27 @@ bool read_line(input_line& line)
     return true;
 }
 
+bool peek_line(const char*& text, std::size_t& length)
+{
+    if (!refill())
+        return false;
+    std::size_t available = static_cast<std::size_t>(input_end - input_next);
+    const char* line_end = static_cast<const char*>(std::memchr(input_next, '\n', available));
+    if (line_end == nullptr)
+        return false;
+    text = input_next;
+    length = static_cast<std::size_t>(line_end - input_next);
+    return true;
+}
+
+void skip_line(std::size_t length)
+{
+    input_next += length + 1;
+}
+
 void input_from_memory(const char* data, std::size_t size)
 {
+    from_memory = true;
     memory_data = data;
     memory_left = size;
     input_next = input_end = input_buffer;
@@ -106,6 +133,7 @@ void input_from_memory(const char* data, std::size_t size)
 
 void input_from_descriptor(int fd)
 {
+    from_memory = false;
     memory_data = nullptr;
     memory_left = 0;
     input_fd = fd;

@@ -27,12 +27,23 @@ struct input_line {
 // end is still a line.
 bool read_line(input_line& line);
 
+// The next line when it lies whole in the buffer: its text starts at text
+// and ends with the line end at text[length]; 8 bytes may be loaded at any
+// place up to the line end. Takes nothing. Returns false when input has
+// ended or the line reaches past what the buffer holds (read_line then
+// takes it as usual). May wait for input, like read_line.
+bool peek_line(const char*& text, std::size_t& length);
+
+// Takes the line that peek_line showed, with its line end.
+void skip_line(std::size_t length);
+
 // Reads one character; returns it as an unsigned char value, or -1 when
 // standard input has ended.
 int read_char();
 
 // Where the reader takes its bytes from: standard input (descriptor 0) by
-// default. Tests and fuzz targets may hand it a block of memory instead; the
-// reader then starts afresh and reports the end of input after the block.
+// default. Tests and fuzz targets may hand it a block of memory instead
+// (which must outlive the reading); the reader then starts afresh and
+// reports the end of input after the block.
 void input_from_memory(const char* data, std::size_t size);
 void input_from_descriptor(int fd);

@@ -75,13 +75,12 @@ void output_commit(char* end)
     output_used = static_cast<std::size_t>(end - output_buffer);
 }
 
-void output_write(const char* text, std::size_t length)
+namespace {
+
+// output_write for text that does not fit the buffer's room: hands the
+// buffer on as often as it fills.
+[[gnu::noinline]] void write_in_pieces(const char* text, std::size_t length)
 {
-    if (length <= output_buffer_size - output_used) {
-        std::memcpy(output_buffer + output_used, text, length);
-        output_used += length;
-        return;
-    }
     while (length > 0) {
         std::size_t room = output_buffer_size - output_used;
         if (room == 0) {
@@ -94,6 +93,18 @@ void output_write(const char* text, std::size_t length)
         text += part;
         length -= part;
     }
+}
+
+}  // namespace
+
+void output_write(const char* text, std::size_t length)
+{
+    if (length > output_buffer_size - output_used) {
+        write_in_pieces(text, length);
+        return;
+    }
+    std::memcpy(output_buffer + output_used, text, length);
+    output_used += length;
 }
 
 void output_text(const char* text)

@@ -21,6 +21,13 @@ void output_write(const char* text, std::size_t length);
 // Appends a zero-terminated text.
 void output_text(const char* text);
 
+// Appends a text given as a string literal, without counting its length.
+template <std::size_t size>
+void output_literal(const char (&text)[size])
+{
+    output_write(text, size - 1);
+}
+
 // Returns room for at least size bytes (at most output_buffer_size) at the
 // end of the buffer; the caller writes its text there and then passes the
 // end of what it wrote to output_commit. Nothing else may be written between

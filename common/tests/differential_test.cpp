@@ -13,11 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "common_state.h"
 #include "entry.h"
 #include "input.h"
 #include "position.h"
@@ -255,14 +258,87 @@ bool same_double(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// Standard output sent to /dev/null while an object of this lives: the
+// prompts and bells of millions of answers are of no interest.
+class output_discarded {
+public:
+    output_discarded()
+    {
+        std::fflush(stdout);
+        saved_ = dup(1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~output_discarded()
+    {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+    }
+    output_discarded(const output_discarded&) = delete;
+    output_discarded& operator=(const output_discarded&) = delete;
+
+private:
+    int saved_;
+};
+
 TEST(Differential, AnswerLinesAgreeWithSscanf)
 {
     std::mt19937_64 random(1951);
     const long count = scaled(1000000);
     constexpr long batch = 10000;
+    output_discarded quiet;
     for (long done = 0; done < count; done += batch) {
-        // A batch of lines goes through the line reader as standard input,
-        // so the padding and the line ends are those of real input.
+        // A batch of lines goes to read_angle as standard input, each line
+        // followed by an exit answer: a refused line makes read_angle go
+        // on to the exit answer, an accepted one leaves it for the next
+        // read. Lines of plain numbers are judged in the input buffer,
+        // the others after read_line; both roads are taken here.
+        std::vector<std::string> lines(batch);
+        std::vector<double> limits(batch);
+        std::string input;
+        for (long i = 0; i < batch; ++i) {
+            lines[i] = answer_line(random);
+            limits[i] = random() % 2 ? 90.0 : 180.0;
+            input += lines[i] + "\nE\n";
+        }
+        input_from_memory(input.data(), input.size());
+        for (long i = 0; i < batch; ++i) {
+            const std::string& text = lines[i];
+            exit_requested = false;
+            double value = read_angle("", -limits[i], limits[i]);
+            bool accepted = !exit_requested;
+            double expected = 0.0;
+            ASSERT_EQ(reference_angle(text, -limits[i], limits[i], expected), accepted) << text;
+            if (accepted) {
+                ASSERT_TRUE(same_double(expected, value)) << text << ": " << value;
+                input_line exit_answer;
+                ASSERT_TRUE(read_line(exit_answer));
+                ASSERT_STREQ("E", exit_answer.text);
+            }
+
+            // The conversion on its own, with no commas, on arbitrary text.
+            std::string plain = text.substr(0, std::strlen(text.c_str()));
+            double fields[3] = {1.5, 2.5, 3.5}, reference[3] = {1.5, 2.5, 3.5};
+            scan_angle_fields(plain.c_str(), fields[0], fields[1], fields[2]);
+            std::sscanf(plain.c_str(), "%lf %lf %lf", &reference[0], &reference[1], &reference[2]);
+            for (int f = 0; f < 3; ++f)
+                ASSERT_TRUE(same_double(reference[f], fields[f])) << plain << " field " << f;
+        }
+        input_line after;
+        ASSERT_FALSE(read_line(after));
+    }
+}
+
+// The line reader and angle_from_line, the road of every line that is not
+// plain, on the same kind of lines.
+TEST(Differential, AnswerLinesReadWholeAgreeWithSscanf)
+{
+    std::mt19937_64 random(1952);
+    const long count = scaled(300000);
+    constexpr long batch = 10000;
+    for (long done = 0; done < count; done += batch) {
         std::vector<std::string> lines(batch);
         std::string input;
         for (std::string& line : lines) {
@@ -280,14 +356,6 @@ TEST(Differential, AnswerLinesAgreeWithSscanf)
             if (accepted) {
                 ASSERT_TRUE(same_double(expected, value)) << text << ": " << value;
             }
-
-            // The conversion on its own, with no commas, on arbitrary text.
-            std::string plain = text.substr(0, std::strlen(text.c_str()));
-            double fields[3] = {1.5, 2.5, 3.5}, reference[3] = {1.5, 2.5, 3.5};
-            scan_angle_fields(plain.c_str(), fields[0], fields[1], fields[2]);
-            std::sscanf(plain.c_str(), "%lf %lf %lf", &reference[0], &reference[1], &reference[2]);
-            for (int i = 0; i < 3; ++i)
-                ASSERT_TRUE(same_double(reference[i], fields[i])) << plain << " field " << i;
         }
         input_line after;
         ASSERT_FALSE(read_line(after));
