@@ -36,10 +36,12 @@ double read_angle(const char* prompt, double low, double high);
 // lines included: "12e" is 12, "47 12e 5" is 47, 12, 5); fields that the
 // line does not supply keep their values. Lines of plain decimal numbers
 // separated by white space, what users type, take a faster road to the
-// same result.
+// same doubles; the others are read by sscanf itself.
 void scan_angle_fields(const char* text, double& degrees, double& minutes, double& seconds);
 
-// What read_angle makes of one answer line that is not the exit answer:
-// true, with the angle in value, when the line is accepted; false when it
-// is refused (the line may then have had its commas replaced).
+// What read_angle makes of one answer line, as read_line left it (its
+// zero padding included), that is not the exit answer: true, with the angle
+// in value, when the line is accepted; false when it is refused (the line
+// may have had its commas replaced). read_angle itself judges lines of
+// plain numbers where they lie in the input buffer, with the same result.
 bool angle_from_line(input_line& line, double low, double high, double& value);
