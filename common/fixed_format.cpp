@@ -115,6 +115,68 @@ char* append_fixed_exact(char* out, double v)
     return out;
 }
 
+// The digits of a = |v| >= 2^53, a whole number mantissa * 2^shift with
+// shift 1..971: the mantissa in limbs of 9 decimal digits (lowest first) is
+// doubled shift times, up to 29 doublings at a time, then written with the
+// given number of zero decimals. Exact, as printf's digits are.
+//   2^53 with 2 decimals -> "9007199254740992.00"
+char* append_fixed_large(char* out, double v, int decimals)
+{
+    constexpr std::uint64_t limb_base = 1000000000;  // 10^9
+    constexpr int limb_digits = 9;
+    constexpr int most_limbs = 36;                   // 10^324 > DBL_MAX
+    constexpr int doublings_at_once = 29;            // limb * 2^29 < 2^59
+    double a = std::fabs(v);
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(a);
+    int shift = static_cast<int>(bits >> (mantissa_bits - 1)) - exponent_bias - (mantissa_bits - 1);
+    std::uint64_t mantissa = (bits & ((std::uint64_t{1} << (mantissa_bits - 1)) - 1))
+                             | (std::uint64_t{1} << (mantissa_bits - 1));
+    std::uint64_t limbs[most_limbs] = {mantissa % limb_base, mantissa / limb_base % limb_base,
+                                       mantissa / limb_base / limb_base};
+    int used = 3;
+    while (shift > 0) {
+        int step = shift < doublings_at_once ? shift : doublings_at_once;
+        std::uint64_t carry = 0;
+        for (int i = 0; i < used; ++i) {
+            std::uint64_t product = (limbs[i] << step) + carry;
+            limbs[i] = product % limb_base;
+            carry = product / limb_base;
+        }
+        if (carry != 0)
+            limbs[used++] = carry;
+        shift -= step;
+    }
+    while (used > 1 && limbs[used - 1] == 0)
+        --used;
+    if (std::signbit(v))
+        *out++ = '-';
+    out = append_whole(out, limbs[used - 1]);
+    for (int i = used - 2; i >= 0; --i) {
+        std::uint64_t limb = limbs[i];
+        for (int d = limb_digits - 1; d >= 0; --d) {
+            out[d] = static_cast<char>('0' + limb % 10);
+            limb /= 10;
+        }
+        out += limb_digits;
+    }
+    if (decimals > 0) {
+        *out++ = '.';
+        for (int i = 0; i < decimals; ++i)
+            *out++ = '0';
+    }
+    return out;
+}
+
+// printf's "%f" text of a value that is not finite: "inf" or "nan", with a
+// minus sign when the sign bit is set, whatever the precision.
+char* append_not_finite(char* out, double v)
+{
+    if (std::signbit(v))
+        *out++ = '-';
+    std::memcpy(out, std::isnan(v) ? "nan" : "inf", 3);
+    return out + 3;
+}
+
 }  // namespace
 
 char* append_whole(char* out, std::uint64_t n)
@@ -152,6 +214,8 @@ char* append_whole(char* out, std::uint64_t n)
 
 char* append_fixed(char* out, double v, int decimals)
 {
+    if (decimals >= 0 && decimals <= most_decimals && !(std::fabs(v) < exact_limit))
+        return std::isfinite(v) ? append_fixed_large(out, v, decimals) : append_not_finite(out, v);
     if (std::fabs(v) < exact_limit) {
         switch (decimals) {
         case 0: return append_fixed_exact<0>(out, v);
@@ -164,6 +228,7 @@ char* append_fixed(char* out, double v, int decimals)
         default: break;
         }
     }
+    // Other precisions are not used by the programs: the C library's text.
     int length = std::snprintf(out, fixed_text_size, "%.*f", decimals, v);
     if (length < 0)
         length = 0;
@@ -176,19 +241,19 @@ char* append_fixed_6(char* out, double v)
 {
     if (std::fabs(v) < exact_limit)
         return append_fixed_exact<6>(out, v);
-    return append_fixed(out, v, 6);
+    return std::isfinite(v) ? append_fixed_large(out, v, 6) : append_not_finite(out, v);
 }
 
 char* append_fixed_2(char* out, double v)
 {
     if (std::fabs(v) < exact_limit)
         return append_fixed_exact<2>(out, v);
-    return append_fixed(out, v, 2);
+    return std::isfinite(v) ? append_fixed_large(out, v, 2) : append_not_finite(out, v);
 }
 
 int format_fixed(char* out, std::size_t size, double v, int decimals)
 {
-    if (size < fixed_text_size)
+    if (size < fixed_text_size)  // not used by the programs
         return std::snprintf(out, size, "%.*f", decimals, v);
     char* end = append_fixed(out, v, decimals);
     *end = '\0';

@@ -13,13 +13,17 @@
 constexpr std::size_t fixed_text_size = 320;
 
 // Writes v with 0 to 6 decimals into out (size bytes, zero-terminated) and
-// returns the number of characters, exactly as snprintf(out, size, "%.*f",
-// decimals, v) does in the default rounding mode: the exact binary value
-// rounded to the nearest, ties to even, a minus sign whenever the sign bit
-// is set. |v| < 2^53 is converted with 128-bit integer arithmetic, which is
-// exact there; anything else (larger, not finite, other decimals, a buffer
-// smaller than fixed_text_size) is handed to snprintf itself.
+// returns the number of characters, exactly as glibc's snprintf(out, size,
+// "%.*f", decimals, v) does in the default rounding mode, but with no C
+// library underneath, so that every build writes the same: the exact binary
+// value rounded to the nearest, ties to even, a minus sign whenever the sign
+// bit is set, "inf" and "nan" for values that are not finite. |v| < 2^53 is
+// converted with 128-bit integer arithmetic, which is exact there; larger
+// values are whole numbers, whose digits come from exact multiple-precision
+// doubling. Only other precisions and a buffer smaller than fixed_text_size,
+// which the programs never use, are handed to snprintf itself.
 //   (48.0163888, 6) -> "48.016389"   (0.125, 2) -> "0.12"   (-0.0, 0) -> "-0"
+//   (2^60, 1) -> "1152921504606846976.0"   (-NAN, 2) -> "-nan"
 int format_fixed(char* out, std::size_t size, double v, int decimals);
 
 // The same text written at out, which has room for fixed_text_size bytes,
