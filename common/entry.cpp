@@ -1,6 +1,7 @@
 #include "entry.h"
 
 #include <bit>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -276,7 +277,7 @@ int32_t read_pixel(const char* prompt)
             return 0;
         long value = pixel_unset;
         if (!line.too_long)
-            std::sscanf(line.text, "%ld", &value);
+            scan_whole_field(line.text, value);
         if (value != pixel_unset && value >= INT32_MIN && value <= INT32_MAX)
             return static_cast<int32_t>(value);
         refuse();
@@ -326,6 +327,36 @@ double read_angle(const char* prompt, double low, double high)
             return value;
         refuse();
     }
+}
+
+bool scan_whole_field(const char* text, long& value)
+{
+    const char* p = text;
+    while (is_blank(*p))
+        ++p;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (!is_digit(*p))
+        return false;
+    // The magnitude grows up to that of LONG_MAX, or of LONG_MIN for a
+    // negative number; the digits beyond make it the limit itself.
+    const unsigned long limit = negative ? 0 - static_cast<unsigned long>(LONG_MIN)
+                                         : static_cast<unsigned long>(LONG_MAX);
+    unsigned long magnitude = 0;
+    bool beyond = false;
+    for (; is_digit(*p); ++p) {
+        unsigned digit = static_cast<unsigned>(*p - '0');
+        if (beyond || magnitude > (limit - digit) / 10)
+            beyond = true;
+        else
+            magnitude = magnitude * 10 + digit;
+    }
+    if (beyond)
+        value = negative ? LONG_MIN : LONG_MAX;
+    else
+        value = negative ? static_cast<long>(0 - magnitude) : static_cast<long>(magnitude);
+    return true;
 }
 
 void scan_angle_fields(const char* text, double& degrees, double& minutes, double& seconds)

@@ -15,8 +15,9 @@
 constexpr double latitude_limit = 90.0;
 constexpr double longitude_limit = 180.0;
 
-// Reads a whole number with the C library's "%ld" conversion: leading white
-// space, an optional sign and digits; whatever follows is ignored.
+// Reads a whole number as the C library's "%ld" conversion reads it (see
+// scan_whole_field): leading white space, an optional sign and digits;
+// whatever follows is ignored.
 //   accepted: "0", "-2", "12abc" (12), "12.9" (12), "12,5" (12)
 //   refused:  "", "abc", "-1", " E", "2147483648" (outside 32 bits)
 int32_t read_pixel(const char* prompt);
@@ -30,6 +31,15 @@ int32_t read_pixel(const char* prompt);
 //                       "-0 30 0" (+0.5), "47.5 30" (48.0), "90", "-90"
 //   refused:            "", " E", "90 0 1", "47 60", "47 30 60", "47 -30"
 double read_angle(const char* prompt, double low, double high);
+
+// The conversion behind read_pixel, exactly as glibc's sscanf(text, "%ld",
+// &value) reads it, in the project's own code: white space skipped, an
+// optional sign, decimal digits; a number beyond the range of long becomes
+// LONG_MAX or LONG_MIN. Returns false, and leaves value as it was, when no
+// number begins there (a sign alone is no number).
+//   " -5" -> -5   "12abc" -> 12   "0x10" -> 0   "+-5" -> none
+//   "99999999999999999999" -> LONG_MAX   "-99999999999999999999" -> LONG_MIN
+bool scan_whole_field(const char* text, long& value);
 
 // The conversion behind read_angle: up to three numbers, degrees, minutes
 // and seconds, exactly as sscanf(text, "%lf %lf %lf", ...) reads them (odd

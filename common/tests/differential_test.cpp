@@ -362,4 +362,48 @@ TEST(Differential, AnswerLinesReadWholeAgreeWithSscanf)
     }
 }
 
+// A line as read_pixel may get it: whole numbers of every length and sign,
+// near the limits of 32 and 64 bits, with blanks, signs and tails.
+std::string pixel_line(std::mt19937_64& random)
+{
+    static const char* const blanks[] = {"", " ", "  ", "\t", "\v", "\f", "\r", " \t"};
+    static const char* const signs[] = {"", "", "", "-", "+", "--", "+-", "-+"};
+    static const char* const tails[] = {"", "", "", "abc", ".9", ",5", "e3", "x", " 12", "\xa0"};
+    static const char* const edges[] = {
+        "2147483647", "2147483648", "-2147483648", "-2147483649", "9223372036854775807",
+        "9223372036854775808", "9223372036854775809", "18446744073709551616",
+        "99999999999999999999999", "0", "00", "-1", "0x10", "-0"};
+    std::string line = blanks[random() % 8];
+    line += signs[random() % 8];
+    switch (random() % 4) {
+    case 0:
+        line += std::to_string(random() % 100000);
+        break;
+    case 1:
+        line += edges[random() % (sizeof edges / sizeof edges[0])];
+        break;
+    case 2:
+        line += digit_run(random, 30);
+        break;
+    default:
+        line += answer_field(random);
+        break;
+    }
+    line += tails[random() % 10];
+    return line;
+}
+
+TEST(Differential, WholeNumbersAgreeWithSscanf)
+{
+    std::mt19937_64 random(1953);
+    const long count = scaled(1000000);
+    for (long i = 0; i < count; ++i) {
+        std::string line = pixel_line(random);
+        long value = -7, expected = -7;
+        bool converted = scan_whole_field(line.c_str(), value);
+        ASSERT_EQ(std::sscanf(line.c_str(), "%ld", &expected) == 1, converted) << line;
+        ASSERT_EQ(expected, value) << line;
+    }
+}
+
 }  // namespace
