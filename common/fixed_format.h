@@ -99,6 +99,23 @@ inline char* append_below_1000(char* out, unsigned n)
     return out + 3 - skip;
 }
 
+// Writes n < 100 without a leading zero at out and returns the end. Always
+// stores 2 bytes at out.
+//   7 -> "7"   59 -> "59"
+inline char* append_below_100(char* out, unsigned n)
+{
+    std::uint16_t pair;
+    std::memcpy(&pair, digit_pairs + 2 * n, 2);
+    if constexpr (std::endian::native == std::endian::big)
+        pair = static_cast<std::uint16_t>((pair >> 8) | (pair << 8));
+    unsigned skip = static_cast<unsigned>(n < 10);
+    pair = static_cast<std::uint16_t>(pair >> (8 * skip));
+    if constexpr (std::endian::native == std::endian::big)
+        pair = static_cast<std::uint16_t>((pair >> 8) | (pair << 8));
+    std::memcpy(out, &pair, 2);
+    return out + 2 - skip;
+}
+
 // Writes part < 10^6 as exactly six digits; part < 100 as exactly two.
 inline char* append_six_digits(char* out, unsigned part)
 {

@@ -67,11 +67,11 @@ char* put_coordinate_fast(char* out, double v)
     dms parts = decompose_angle(v);
     out = append_below_1000(out, static_cast<unsigned>(parts.degrees));
     *out++ = '\xa1';
-    out = append_below_1000(out, static_cast<unsigned>(parts.minutes));
+    out = append_below_100(out, static_cast<unsigned>(parts.minutes));
     *out++ = '\'';
     if (parts.seconds >= narrow_low) {
         std::uint64_t cents = rounded_units_narrow(parts.seconds, hundredths);
-        out = append_below_1000(out, static_cast<unsigned>(cents / hundredths));
+        out = append_below_100(out, static_cast<unsigned>(cents / hundredths));
         *out++ = '.';
         out = append_two_digits(out, static_cast<unsigned>(cents % hundredths));
     } else {
