@@ -239,30 +239,44 @@ constexpr int line_refused = 0;
 constexpr int line_accepted = 1;
 constexpr int line_not_plain = -1;
 
-// Judges the answer line text[0..length) in the input buffer, as
-// angle_from_line would, when it is made of up to three plain numbers (the
-// comma a decimal point) and white space, and is no exit answer and not too
-// long: line_accepted with value set, or line_refused. Any other line
-// (line_not_plain) is left to read_line and angle_from_line. The numbers
-// are read in place, 8 bytes at a time; text[length] is the line end.
-int quick_angle(const char* text, std::size_t length, double low, double high, double& value)
+// Judges the next answer line, which starts at text in the input buffer
+// (whose bytes end at limit), as angle_from_line would, when it is made of
+// up to three plain numbers (the comma a decimal point) and white space,
+// ends within the buffer, and is no exit answer and not too long:
+// line_accepted with value set, or line_refused, and line_end set to its
+// line end. Any other line (line_not_plain) is left to read_line and
+// angle_from_line. The numbers are read in place, 8 bytes at a time; a
+// number that reaches limit is not taken.
+int quick_angle(const char* text, const char* limit, double low, double high, double& value,
+                const char*& line_end)
 {
-    if (length > static_cast<std::size_t>(line_size - 1) || text[0] == 'E' || text[0] == 'e')
+    if (text[0] == 'E' || text[0] == 'e')
         return line_not_plain;
-    const char* end = text + length;
     constexpr int field_count = 3;
     double fields[field_count] = {degrees_unset, 0.0, 0.0};
     const char* p = text;
-    for (int count = 0; count < field_count; ++count) {
-        while (p < end && is_blank(*p))
+    for (int count = 0;; ++count) {
+        while (p < limit && *p != '\n' && is_blank(*p))
             ++p;
-        if (p == end)
+        if (p == limit)
+            return line_not_plain;  // the line goes on beyond the buffer
+        if (*p == '\n')
             break;
+        if (count == field_count) {  // the rest of the line is ignored
+            p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(limit - p)));
+            if (p == nullptr)
+                return line_not_plain;
+            break;
+        }
+        // The line end counts as white space after a number.
         const char* number_end = scan_plain_number_padded<true>(p, fields[count]);
-        if (number_end == nullptr || (number_end < end && !is_blank(*number_end)))
+        if (number_end == nullptr || number_end >= limit || !is_blank(*number_end))
             return line_not_plain;
         p = number_end;
     }
+    if (p - text > line_size - 1)
+        return line_not_plain;
+    line_end = p;
     return judge_angle(fields[0], fields[1], fields[2], low, high, value) ? line_accepted
                                                                          : line_refused;
 }
@@ -310,12 +324,14 @@ double read_angle(const char* prompt, double low, double high)
         double value = 0.0;
         // A line of plain numbers is judged where it lies in the buffer;
         // any other goes the whole way.
-        const char* text = nullptr;
-        std::size_t length = 0;
-        int verdict = peek_line(text, length) ? quick_angle(text, length, low, high, value)
-                                              : line_not_plain;
+        const char* next = nullptr;
+        const char* limit = nullptr;
+        const char* line_end = nullptr;
+        int verdict = peek_buffer(next, limit)
+                          ? quick_angle(next, limit, low, high, value, line_end)
+                          : line_not_plain;
         if (verdict != line_not_plain) {
-            skip_line(length);
+            skip_to(line_end + 1);
             if (verdict == line_accepted)
                 return value;
             refuse();

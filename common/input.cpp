@@ -104,22 +104,18 @@ bool read_line(input_line& line)
     return true;
 }
 
-bool peek_line(const char*& text, std::size_t& length)
+bool peek_buffer(const char*& next, const char*& end)
 {
     if (!refill())
         return false;
-    std::size_t available = static_cast<std::size_t>(input_end - input_next);
-    const char* line_end = static_cast<const char*>(std::memchr(input_next, '\n', available));
-    if (line_end == nullptr)
-        return false;
-    text = input_next;
-    length = static_cast<std::size_t>(line_end - input_next);
+    next = input_next;
+    end = input_end;
     return true;
 }
 
-void skip_line(std::size_t length)
+void skip_to(const char* next)
 {
-    input_next += length + 1;
+    input_next = next;
 }
 
 void input_from_memory(const char* data, std::size_t size)

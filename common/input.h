@@ -27,15 +27,14 @@ struct input_line {
 // end is still a line.
 bool read_line(input_line& line);
 
-// The next line when it lies whole in the buffer: its text starts at text
-// and ends with the line end at text[length]; 8 bytes may be loaded at any
-// place up to the line end. Takes nothing. Returns false when input has
-// ended or the line reaches past what the buffer holds (read_line then
-// takes it as usual). May wait for input, like read_line.
-bool peek_line(const char*& text, std::size_t& length);
+// What the buffer holds of input not yet taken, from next up to end,
+// filling it first when it is empty; takes nothing. 8 bytes may be loaded
+// at any place before end (the bytes from end on are stale). Returns false
+// when input has ended. May wait for input, like read_line.
+bool peek_buffer(const char*& next, const char*& end);
 
-// Takes the line that peek_line showed, with its line end.
-void skip_line(std::size_t length);
+// Takes the input up to next (a place that peek_buffer showed).
+void skip_to(const char* next);
 
 // Reads one character; returns it as an unsigned char value, or -1 when
 // standard input has ended.
