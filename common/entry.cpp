@@ -2,11 +2,11 @@
 
 #include <bit>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "common_state.h"
+#include "float_scan.h"
 #include "input.h"
 #include "output.h"
 
@@ -378,8 +378,18 @@ bool scan_whole_field(const char* text, long& value)
 void scan_angle_fields(const char* text, double& degrees, double& minutes, double& seconds)
 {
     // Lines of plain numbers convert number by number to the values that
-    // strtod, the conversion behind "%lf", gives. Any other line goes to
-    // sscanf.
-    if (!scan_plain_fields<false, false>(text, degrees, minutes, seconds))
-        std::sscanf(text, "%lf %lf %lf", &degrees, &minutes, &seconds);
+    // strtod, the conversion behind "%lf", gives. Any other line is read
+    // field by field as "%lf %lf %lf" reads it, up to the first field that
+    // fails.
+    if (scan_plain_fields<false, false>(text, degrees, minutes, seconds))
+        return;
+    double* fields[] = {&degrees, &minutes, &seconds};
+    const char* p = text;
+    for (double* field : fields) {
+        double value = 0.0;
+        p = scan_double_field(p, value);
+        if (p == nullptr)
+            return;
+        *field = value;
+    }
 }

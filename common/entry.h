@@ -42,11 +42,11 @@ double read_angle(const char* prompt, double low, double high);
 bool scan_whole_field(const char* text, long& value);
 
 // The conversion behind read_angle: up to three numbers, degrees, minutes
-// and seconds, exactly as sscanf(text, "%lf %lf %lf", ...) reads them (odd
-// lines included: "12e" is 12, "47 12e 5" is 47, 12, 5); fields that the
-// line does not supply keep their values. Lines of plain decimal numbers
-// separated by white space, what users type, take a faster road to the
-// same doubles; the others are read by sscanf itself.
+// and seconds, exactly as glibc's sscanf(text, "%lf %lf %lf", ...) reads
+// them (odd lines included: "12e" is 12, "47 12e 5" is 47, 12, 5), in the
+// project's own code (scan_double_field); fields that the line does not
+// supply keep their values. Lines of plain decimal numbers separated by
+// white space, what users type, take a faster road to the same doubles.
 void scan_angle_fields(const char* text, double& degrees, double& minutes, double& seconds);
 
 // What read_angle makes of one answer line, as read_line left it (its

@@ -1,8 +1,9 @@
 // The project's own number conversions against glibc's, on arbitrary bytes:
-// the whole number of read_pixel against sscanf's "%ld", the fields of
-// read_angle against sscanf's "%lf %lf %lf" (and the whole judgement of a
-// line against the same steps done with sscanf), and the fixed-point text
-// of the display against snprintf's "%.Nf". Any difference aborts.
+// the whole number of read_pixel against sscanf's "%ld", one "%lf" field
+// (value and length taken), the fields of read_angle against sscanf's
+// "%lf %lf %lf" (and the whole judgement of a line against the same steps
+// done with sscanf), and the fixed-point text of the display against
+// snprintf's "%.Nf". Any difference aborts.
 
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "common_state.h"
 #include "entry.h"
 #include "fixed_format.h"
+#include "float_scan.h"
 #include "input.h"
 
 namespace {
@@ -68,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool converted = scan_whole_field(text.c_str(), whole);
     check(converted == (std::sscanf(text.c_str(), "%ld", &expected_whole) == 1));
     check(whole == expected_whole);
+
+    double single = -7.0, expected_single = -7.0;
+    int used = -1;
+    const char* single_end = scan_double_field(text.c_str(), single);
+    bool single_read = std::sscanf(text.c_str(), "%lf%n", &expected_single, &used) == 1;
+    check(single_read == (single_end != nullptr));
+    if (single_read)
+        check(same_double(expected_single, single) && used == single_end - text.c_str());
 
     double fields[3] = {1.5, 2.5, 3.5}, expected_fields[3] = {1.5, 2.5, 3.5};
     scan_angle_fields(text.c_str(), fields[0], fields[1], fields[2]);

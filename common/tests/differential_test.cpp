@@ -22,6 +22,7 @@
 
 #include "common_state.h"
 #include "entry.h"
+#include "float_scan.h"
 #include "input.h"
 #include "position.h"
 
@@ -403,6 +404,93 @@ TEST(Differential, WholeNumbersAgreeWithSscanf)
         bool converted = scan_whole_field(line.c_str(), value);
         ASSERT_EQ(std::sscanf(line.c_str(), "%ld", &expected) == 1, converted) << line;
         ASSERT_EQ(expected, value) << line;
+    }
+}
+
+// A "%lf" field where correct rounding is hard: the exact decimal text of a
+// point halfway between two neighbouring doubles (a long double holds it
+// exactly, glibc's printf writes it exactly), or of a double itself, cut or
+// nudged in its last digits; long runs of digits; hexadecimal numbers with
+// many digits; values at the edges of the range.
+std::string hard_field(std::mt19937_64& random)
+{
+    char text[1200];
+    double d;
+    do {
+        std::uint64_t bits = random();
+        std::memcpy(&d, &bits, sizeof d);
+    } while (!std::isfinite(d));
+    if (random() % 3 == 0)  // near the subnormal range and the largest values
+        d = std::ldexp(static_cast<double>(random() % 4503599627370496ULL),
+                       random() % 2 ? -1074 : 971);
+    long double between = (static_cast<long double>(d)
+                           + static_cast<long double>(std::nextafter(d, INFINITY)))
+                          / 2;
+    switch (random() % 6) {
+    case 0:  // the halfway point, exactly or cut after 17 to 800 digits
+    case 1: {
+        int digits = random() % 2 ? 800 : 17 + static_cast<int>(random() % 40);
+        std::snprintf(text, sizeof text, "%.*Le", digits, between);
+        std::string field = text;
+        if (random() % 2) {  // nudge the last digit of the mantissa
+            std::size_t e = field.find('e');
+            char& last = field[e - 1];
+            last = last == '9' ? '8' : static_cast<char>(last + 1);
+        }
+        return field;
+    }
+    case 2:  // a double's own digits, as many as printf gives
+        std::snprintf(text, sizeof text, "%.*e", static_cast<int>(random() % 30), d);
+        return text;
+    case 3: {  // a thousand digits and a point somewhere
+        std::string field = digit_run(random, 1000);
+        auto at = static_cast<std::ptrdiff_t>(random() % field.size());
+        field.insert(field.begin() + at, '.');
+        if (random() % 2) {
+            field += "e-";
+            field += std::to_string(random() % 1400);
+        }
+        return field;
+    }
+    case 4: {  // hexadecimal, exact or with many digits
+        std::snprintf(text, sizeof text, "%a", d);
+        if (random() % 2)
+            return text;
+        std::string field = "0x";
+        field += digit_run(random, 40);
+        field += '.';
+        field += digit_run(random, 40);
+        field += 'p';
+        field += std::to_string(static_cast<int>(random() % 2200) - 1100);
+        return field;
+    }
+    default: {  // huge exponents
+        std::string field = digit_run(random, 3);
+        field += random() % 2 ? "e" : "e-";
+        field += digit_run(random, 12);
+        return field;
+    }
+    }
+}
+
+TEST(Differential, DoubleFieldsAgreeWithSscanf)
+{
+    std::mt19937_64 random(1954);
+    const long count = scaled(100000);
+    for (long i = 0; i < count; ++i) {
+        std::string field = random() % 2 ? hard_field(random) : answer_field(random);
+        if (random() % 4 == 0)
+            field = std::string(" \t", random() % 3) + field + " 5";
+        std::string text = field.substr(0, std::strlen(field.c_str()));
+        double value = -7.0, expected = -7.0;
+        int used = -1;
+        const char* end = scan_double_field(text.c_str(), value);
+        bool converted = std::sscanf(text.c_str(), "%lf%n", &expected, &used) == 1;
+        ASSERT_EQ(converted, end != nullptr) << text;
+        if (converted) {
+            ASSERT_TRUE(same_double(expected, value)) << text << ": " << value << " " << expected;
+            ASSERT_EQ(used, end - text.c_str()) << text;
+        }
     }
 }
 
