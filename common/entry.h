@@ -8,13 +8,16 @@
 
 #include <cstdint>
 
+#include "input.h"
+
 // The bounds every entry of the suite passes to read_angle, in degrees:
 // latitudes within -90..90, longitudes within -180..180, both inclusive.
 constexpr double latitude_limit = 90.0;
 constexpr double longitude_limit = 180.0;
 
-// Reads a whole number with the C library's "%ld" conversion: leading white
-// space, an optional sign and digits; whatever follows is ignored.
+// Reads a whole number as the C library's "%ld" conversion reads it (see
+// scan_whole_field): leading white space, an optional sign and digits;
+// whatever follows is ignored.
 //   accepted: "0", "-2", "12abc" (12), "12.9" (12), "12,5" (12)
 //   refused:  "", "abc", "-1", " E", "2147483648" (outside 32 bits)
 int32_t read_pixel(const char* prompt);
@@ -29,10 +32,28 @@ int32_t read_pixel(const char* prompt);
 //   refused:            "", " E", "90 0 1", "47 60", "47 30 60", "47 -30"
 double read_angle(const char* prompt, double low, double high);
 
+// The conversion behind read_pixel, exactly as glibc's sscanf(text, "%ld",
+// &value) reads it with its 64-bit long, in the project's own code and in
+// 64-bit arithmetic, so that every build reads the same (also where long has
+// 32 bits, as in WebAssembly): white space skipped, an optional sign,
+// decimal digits; a number beyond the 64-bit range becomes INT64_MAX or
+// INT64_MIN. Returns false, and leaves value as it was, when no number
+// begins there (a sign alone is no number).
+//   " -5" -> -5   "12abc" -> 12   "0x10" -> 0   "+-5" -> none
+//   "99999999999999999999" -> INT64_MAX   "-99999999999999999999" -> INT64_MIN
+bool scan_whole_field(const char* text, std::int64_t& value);
+
 // The conversion behind read_angle: up to three numbers, degrees, minutes
-// and seconds, exactly as sscanf(text, "%lf %lf %lf", ...) reads them (odd
-// lines included: "12e" is 12, "47 12e 5" is 47, 12, 5); fields that the
-// line does not supply keep their values. Lines of plain decimal numbers
-// separated by white space, what users type, take a faster road to the
-// same result.
+// and seconds, exactly as glibc's sscanf(text, "%lf %lf %lf", ...) reads
+// them (odd lines included: "12e" is 12, "47 12e 5" is 47, 12, 5), in the
+// project's own code (scan_double_field); fields that the line does not
+// supply keep their values. Lines of plain decimal numbers separated by
+// white space, what users type, take a faster road to the same doubles.
 void scan_angle_fields(const char* text, double& degrees, double& minutes, double& seconds);
+
+// What read_angle makes of one answer line, as read_line left it (its
+// zero padding included), that is not the exit answer: true, with the angle
+// in value, when the line is accepted; false when it is refused (the line
+// may have had its commas replaced). read_angle itself judges lines of
+// plain numbers where they lie in the input buffer, with the same result.
+bool angle_from_line(input_line& line, double low, double high, double& value);

@@ -4,6 +4,8 @@
 // single byte 0xA1. Writes part of a line, no line end.
 #pragma once
 
+#include <cstddef>
+
 // What follows the longitude's seconds; each program always uses one form.
 enum class position_closing {
     standard,   // "W):" / "E):"   conecal, rectcal, rectfree
@@ -18,6 +20,16 @@ enum class position_closing {
 // written Inf, -Inf or NaN, in the decimal and in the degrees alike.
 void print_position(double latitude, double longitude,
                     position_closing closing = position_closing::standard);
+
+// Room for the text of any position: a coordinate takes at most 638
+// characters (317 for "%.6f" of the largest double, 309 for its degrees);
+// the fast composition also stores up to 3 scratch bytes past its end.
+constexpr std::size_t position_text_size = 1536;
+
+// The text that print_position writes, put at text (position_text_size
+// bytes) without a terminator; returns its length.
+std::size_t format_position(char* text, double latitude, double longitude,
+                            position_closing closing);
 
 // Splits |v| into whole degrees, whole minutes and seconds, with the carry
 // above. Held as doubles so that any finite magnitude decomposes without

@@ -1,22 +1,24 @@
-#include <cstdio>
-
 #include "common_state.h"
 #include "datum_state.h"
 #include "ed50.h"
 #include "entry.h"
+#include "output.h"
 #include "position.h"
 
 int ed50conv_dialogue()
 {
-    std::fputs("*******************************************************************\n"
-               "*                                                                 *\n"
-               "*             ED50 --> WGS84 Map Coordinate Converter             *\n"
-               "*                   V 1.5, for use with Velorin                   *\n"
-               "*                                                                 *\n"
-               "*******************************************************************\n",
-               stdout);
+    // Every byte the converter writes goes through the output buffer, so it
+    // is held there until the program waits for input, and a lost standard
+    // output ends the program at once instead of after the whole input.
+    hold_output();
+    output_literal("*******************************************************************\n"
+                "*                                                                 *\n"
+                "*             ED50 --> WGS84 Map Coordinate Converter             *\n"
+                "*                   V 1.5, for use with Velorin                   *\n"
+                "*                                                                 *\n"
+                "*******************************************************************\n");
     exit_requested = false;
-    std::fputs("\n(Exit Loop by entering E<CR>)\n", stdout);
+    output_literal("\n(Exit Loop by entering E<CR>)\n");
     for (;;) {
         ed50_position.latitude = read_angle("\nED50-Latitude  : ", -latitude_limit, latitude_limit);
         if (exit_requested || input_ended)
@@ -25,13 +27,14 @@ int ed50conv_dialogue()
         if (exit_requested || input_ended)
             break;
         ed50_to_wgs84(ed50_position, wgs84_position);
-        std::fputs("WGS84-Position is ", stdout);
+        output_literal("WGS84-Position is ");
         print_position(wgs84_position.latitude, wgs84_position.longitude,
                        position_closing::converter);
-        std::fputs("\n", stdout);
+        output_literal("\n");
     }
     // Input that ended mid-dialogue leaves the prompt's line open.
     if (input_ended)
-        std::fputs("\n", stdout);
+        output_literal("\n");
+    output_flush();
     return 0;
 }

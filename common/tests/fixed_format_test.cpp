@@ -38,6 +38,25 @@ TEST(FormatFixed, RoundsTheExactValueWithTiesToEven)
     EXPECT_EQ("0.000000", fast(5e-324, 6));
 }
 
+TEST(FormatFixed, WritesWholeLargeValuesAndNotFiniteOnesItself)
+{
+    // The digits of the largest double, as Python's int(sys.float_info.max) gives them.
+    const std::string largest =
+        "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955"
+        "86327668781715404589535143824642343213268894641827684675467035375169860499105765512820762"
+        "45490090389328944075868508455133942304583236903222948165808559332123348274797826204144723"
+        "168738177180919299881250404026184124858368";
+    ASSERT_EQ(309u, largest.size());
+    EXPECT_EQ(largest + ".00", fast(1.7976931348623157e308, 2));
+    EXPECT_EQ("-" + largest, fast(-1.7976931348623157e308, 0));
+    EXPECT_EQ("9007199254740992.000000", fast(9007199254740992.0, 6));  // 2^53
+    EXPECT_EQ("1152921504606846976.0", fast(1152921504606846976.0, 1));  // 2^60
+    EXPECT_EQ("inf", fast(INFINITY, 6));
+    EXPECT_EQ("-inf", fast(-INFINITY, 0));
+    EXPECT_EQ("nan", fast(NAN, 2));
+    EXPECT_EQ("-nan", fast(-NAN, 6));
+}
+
 // Every value the suite can show, compared with the C library's own text.
 TEST(FormatFixed, AgreesWithSnprintfOnAMillionValues)
 {

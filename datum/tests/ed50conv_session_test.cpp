@@ -1,8 +1,11 @@
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -160,6 +163,102 @@ TEST(Ed50convPipes, EveryPromptArrivesBeforeTheProgramWaits)
     waitpid(child, &status, 0);
     close(from_child[0]);
     EXPECT_EQ(0, WEXITSTATUS(status));
+}
+
+// Where the converter's standard output goes in the lost-output cases.
+enum class lost_output {
+    reader_gone_at_start,  // a pipe whose reader is closed before the start
+    reader_leaves,         // a pipe whose reader takes 10 bytes and leaves
+    full_device,           // /dev/full
+};
+
+// The converter stops at the first write that fails, even though its input
+// never ends: the test keeps the input pipe open, with 10,000 positions in
+// it (about 1.2 MB of answers, far more than a pipe holds, so the program
+// cannot be waiting for input when the reader leaves). Reading on to the end
+// of input would hang here; the guard below only turns such a hang into a
+// failure.
+TEST(Ed50convPipes, StopsAtTheFirstFailedWriteThoughItsInputNeverEnds)
+{
+    const struct {
+        lost_output target;
+        const char* message;
+    } cases[] = {
+        {lost_output::reader_gone_at_start, "ed50conv: error writing standard output: Broken pipe\n"},
+        {lost_output::reader_leaves, "ed50conv: error writing standard output: Broken pipe\n"},
+        {lost_output::full_device,
+         "ed50conv: error writing standard output: No space left on device\n"},
+    };
+    std::string positions;
+    for (int i = 0; i < 10000; ++i)
+        positions += "52\n10\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.target));
+        int input[2], output[2], errors[2];
+        ASSERT_EQ(0, pipe(input));
+        ASSERT_EQ(0, pipe(output));
+        ASSERT_EQ(0, pipe(errors));
+        // Fits the empty pipe (64 KiB), so the write cannot block.
+        ASSERT_EQ(static_cast<ssize_t>(positions.size()),
+                  write(input[1], positions.data(), positions.size()));
+        int full = open("/dev/full", O_WRONLY);
+        ASSERT_GE(full, 0);
+        if (c.target == lost_output::reader_gone_at_start)
+            close(output[0]);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(input[0], 0);
+            dup2(c.target == lost_output::full_device ? full : output[1], 1);
+            dup2(errors[1], 2);
+            // The child holds no other end of the pipes: a read end of its
+            // own output would keep that pipe alive.
+            for (int fd : {input[0], input[1], output[1], errors[0], errors[1], full})
+                close(fd);
+            if (c.target != lost_output::reader_gone_at_start)
+                close(output[0]);
+            std::string path = program_path("ed50conv");
+            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(input[0]);
+        close(output[1]);
+        close(errors[1]);
+        close(full);
+        if (c.target == lost_output::reader_leaves) {
+            std::string seen;
+            char buffer[10];
+            while (seen.size() < sizeof buffer) {
+                ssize_t got = read(output[0], buffer, sizeof buffer - seen.size());
+                ASSERT_GT(got, 0);
+                seen.append(buffer, static_cast<std::size_t>(got));
+            }
+            EXPECT_EQ("**********", seen);
+        }
+        if (c.target != lost_output::reader_gone_at_start)
+            close(output[0]);
+
+        // Guard against a hang only: a generous limit, no measure of speed.
+        int process = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+        ASSERT_GE(process, 0);
+        pollfd ended{process, POLLIN, 0};
+        bool ended_in_time = poll(&ended, 1, 30000) == 1;
+        close(process);
+        if (!ended_in_time)
+            kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        close(input[1]);
+        ASSERT_TRUE(ended_in_time) << "ed50conv went on waiting for input";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(1, WEXITSTATUS(status));
+        std::string message;
+        char buffer[256];
+        for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;)
+            message.append(buffer, static_cast<std::size_t>(got));
+        close(errors[0]);
+        EXPECT_EQ(c.message, message);
+    }
 }
 
 }  // namespace
