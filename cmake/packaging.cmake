@@ -8,7 +8,7 @@
 
 include(GNUInstallDirs)
 
-set(velorin_programs conecal quadcal rectcal rectfree ed50conv)
+set(velorin_programs conecal quadcal rectcal rectfree ed50conv blockexport)
 foreach(program IN LISTS velorin_programs)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
