@@ -21,7 +21,7 @@ enum class output_kind {
 };
 
 // Control points per side of the image when --grid is not given (625 in
-// all). Measured with gdaltransform -tps over 201 x 201 pixels of each
+// all). Measured with gdaltransform -tps at 201 x 201 pixels across each
 // image: the conecal and quadcal examples (8000 x 4500 and 5800 x 4900
 // pixels) within 0.009 pixel, cone-projection sheets of 4 x 3 and 4 x 4
 // degrees on 9000 x 9736 and 12000 x 9404 pixels within 0.03 pixel, and a

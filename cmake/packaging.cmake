@@ -34,7 +34,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "Four calibrators (conecal, quadcal, rectcal, rectfree) turn calibration points
 read off a scanned map into the coefficient block of a Velorin map definition;
-ed50conv converts ED50 positions to WGS84.")
+ed50conv converts ED50 positions to WGS84; blockexport writes a block as files
+that GDAL and QGIS read.")
 set(CPACK_PACKAGE_CONTACT "Velorin calibrator developers <velorin-calibrators@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
