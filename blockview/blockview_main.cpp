@@ -122,8 +122,7 @@ int main(int argc, char** argv)
 
     geo_box box = image_geo_box(c, width, height);
     if (!box.ok)
-        return fail(status_file_error,
-                    options.block_path + ": no usable area: " + area_fault_text(box.fault));
+        return fail(status_file_error, no_usable_area_message(options.block_path, box.fault));
     // The box lies on the globe, so the default steps (1" to 45 degrees,
     // about a tenth of the box) give at most a few dozen lines; only a
     // step the user chose can exceed the limit.

@@ -214,6 +214,11 @@ std::string area_fault_text(area_fault fault)
     return "";
 }
 
+std::string no_usable_area_message(const std::string& block_path, area_fault fault)
+{
+    return block_path + ": no usable area: " + area_fault_text(fault);
+}
+
 double default_step(double span)
 {
     double wanted = span / lines_per_direction * seconds_per_degree;

@@ -72,6 +72,12 @@ geo_box image_geo_box(const calibration& c, int width, int height);
 //   outside latitude -90..90 and longitude -180..180"
 std::string area_fault_text(area_fault fault);
 
+// The refusal of a block whose model gives no usable area over the image,
+// in the words of every tool that draws or exports it:
+//   "cal.txt: no usable area: C_Long and C_Lat give the image no extent in
+//   latitude or longitude"
+std::string no_usable_area_message(const std::string& block_path, area_fault fault);
+
 // A round graticule interval in degrees that divides span (degrees) into
 // about ten parts: the interval from 1", 2", 5", 10", 15", 20", 30", 1', 2',
 // 5', 10', 15', 20', 30', 1, 2, 5, 10, 15, 20, 30, 45 degrees whose ratio
