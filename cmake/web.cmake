@@ -8,7 +8,7 @@
 #   const { status, stdout, stderr, files } = await run("rectcal", { stdin });
 #
 # A program joins the engine by its name in this list.
-set(velorin_web_programs conecal quadcal rectcal rectfree ed50conv blockview)
+set(velorin_web_programs conecal quadcal rectcal rectfree ed50conv blockview lsqcal blockexport)
 
 # How every module is linked:
 # - an ES module exporting a factory, each call a fresh instance with its

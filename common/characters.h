@@ -11,3 +11,10 @@ constexpr bool is_blank(int c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
+
+// A decimal digit, '0' to '9'.
+//   '0', '9' -> true     'a', '+', 0xB2 (superscript two), -1 -> false
+constexpr bool is_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "characters.h"
 #include "common_state.h"
 #include "float_scan.h"
 #include "input.h"
@@ -51,17 +52,6 @@ bool ask(const char* prompt, input_line& line)
 void refuse()
 {
     output_write("\a", 1);
-}
-
-// White space as the C library's conversions skip it.
-bool is_blank(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 // Reads a plain decimal number at p: an optional sign, digits with an

@@ -4,17 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "characters.h"
+
 namespace {
-
-bool is_space(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 char lower(char c)
 {
@@ -358,7 +350,7 @@ bool take_word(const char*& p, const char* word)
 
 const char* scan_double_field(const char* p, double& value)
 {
-    while (is_space(*p))
+    while (is_blank(*p))
         ++p;
     if (*p == '\0')
         return nullptr;

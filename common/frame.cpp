@@ -106,20 +106,6 @@ bool model_is_finite(const calibrated_model& model, double a)
 
 }  // namespace
 
-void print_banner(const char* title, const char* second_title)
-{
-    std::fputs("*******************************************************************\n"
-               "*                                                                 *\n",
-               stdout);
-    std::fputs(title, stdout);
-    if (second_title != nullptr)
-        std::fputs(second_title, stdout);
-    std::fputs("*                   V 1.5, for use with Velorin                   *\n"
-               "*                                                                 *\n"
-               "*******************************************************************\n\n",
-               stdout);
-}
-
 void print_no_solution()
 {
     std::fputs("\n\aEquations have no solution, perhaps illegal parameters?\n", stdout);

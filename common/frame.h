@@ -7,15 +7,13 @@
 
 #include <cstdint>
 
+#include "banner.h"
 #include "position.h"
 
 // The model functions a calibrator hands to the test loops.
 using geo_to_pixel = int32_t (*)(double latitude, double longitude);
 using pixel_to_geo = double (*)(double x, double y);
 
-// Prints the 67-character banner box around one or two title lines, each a
-// complete line of the box ("*", 65 characters, "*", "\n").
-void print_banner(const char* title, const char* second_title = nullptr);
 
 // Prints "\n\aEquations have no solution, perhaps illegal parameters?\n",
 // the last words of a calibration whose fit failed. The dialogue then

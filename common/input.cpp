@@ -127,12 +127,3 @@ void input_from_memory(const char* data, std::size_t size)
     source_ended = false;
 }
 
-void input_from_descriptor(int fd)
-{
-    from_memory = false;
-    memory_data = nullptr;
-    memory_left = 0;
-    input_fd = fd;
-    input_next = input_end = input_buffer;
-    source_ended = false;
-}

@@ -45,4 +45,3 @@ int read_char();
 // (which must outlive the reading); the reader then starts afresh and
 // reports the end of input after the block.
 void input_from_memory(const char* data, std::size_t size);
-void input_from_descriptor(int fd);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "block_format.h"
 #include "fixed_format.h"
 #include "output.h"
 
@@ -15,13 +16,6 @@ double whole_part(double x)
 {
     constexpr double all_whole = 4503599627370496.0;  // 2^52
     return x < all_whole ? static_cast<double>(static_cast<std::int64_t>(x)) : x;
-}
-
-const char* not_finite_text(double v)
-{
-    if (std::isnan(v))
-        return "NaN";
-    return v < 0 ? "-Inf" : "Inf";
 }
 
 // Copies a literal text (without its terminating zero) to out.

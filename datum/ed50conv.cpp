@@ -1,3 +1,4 @@
+#include "banner.h"
 #include "common_state.h"
 #include "datum_state.h"
 #include "ed50.h"
@@ -11,14 +12,9 @@ int ed50conv_dialogue()
     // is held there until the program waits for input, and a lost standard
     // output ends the program at once instead of after the whole input.
     hold_output();
-    output_literal("*******************************************************************\n"
-                "*                                                                 *\n"
-                "*             ED50 --> WGS84 Map Coordinate Converter             *\n"
-                "*                   V 1.5, for use with Velorin                   *\n"
-                "*                                                                 *\n"
-                "*******************************************************************\n");
+    print_banner("*             ED50 --> WGS84 Map Coordinate Converter             *\n");
     exit_requested = false;
-    output_literal("\n(Exit Loop by entering E<CR>)\n");
+    output_literal("(Exit Loop by entering E<CR>)\n");
     for (;;) {
         ed50_position.latitude = read_angle("\nED50-Latitude  : ", -latitude_limit, latitude_limit);
         if (exit_requested || input_ended)
