@@ -1,9 +1,12 @@
-// velorin_compat::parse_double, the from_chars of the WebAssembly build,
-// against the C++ library's own std::from_chars (libstdc++ here): on odd
-// texts and on a million seeded random ones, in the three decimal formats,
-// both must end at the same character with the same result code, and give
-// the same double, or leave the value untouched, alike.
+// velorin_compat::parse_double and format_double, the from_chars and
+// to_chars of the WebAssembly build, against the C++ library's own (libstdc++
+// here). Reading: on odd texts and on a million seeded random ones, in the
+// three decimal formats, both must end at the same character with the same
+// result code, and give the same double, or leave the value untouched,
+// alike. Writing: the same text for every double the tools may write.
 #include <bit>
+#include <cmath>
+#include <iterator>
 #include <charconv>
 #include <cstdint>
 #include <random>
@@ -17,6 +20,7 @@ namespace {
 
 constexpr double untouched = -7.25;  // the value both start from
 constexpr int random_texts = 1000000;
+constexpr int random_doubles = 100000;  // each written three ways through printf
 
 std::string random_text(std::mt19937& random)
 {
@@ -67,6 +71,57 @@ TEST(ParseDouble, RandomTextsAsTheLibraryReadsThem)
     for (int i = 0; i < random_texts; ++i) {
         std::string text = random_text(random);
         expect_same(text, formats[i % 3]);
+    }
+}
+
+// A double of any magnitude: a random bit pattern (now and then an
+// infinity or a NaN), a whole number, or a short decimal such as a
+// coordinate or a residual.
+double random_double(std::mt19937_64& random)
+{
+    switch (random() % 3) {
+    case 0:
+        return std::bit_cast<double>(random());
+    case 1:
+        return static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000);
+    default:
+        return static_cast<double>(static_cast<std::int64_t>(random() % 20000001) - 10000000)
+               / std::pow(10.0, static_cast<double>(random() % 12));
+    }
+}
+
+std::string written(std::to_chars_result result, char* text)
+{
+    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("(too large)");
+}
+
+TEST(FormatDouble, WritesAsTheLibraryWrites)
+{
+    using velorin_compat::double_form;
+    const double odd[] = {0.0, -0.0, 1e22, 1e23, 1.5e-7, 0.0001, 2.675, 5e-324,
+                          1.7976931348623157e308, 123456789012345680.0, 0.1, 1.0 / 3.0};
+    std::mt19937_64 random(20261212);
+    for (int i = 0; i < random_doubles; ++i) {
+        double value = i < static_cast<int>(std::size(odd)) ? odd[i] : random_double(random);
+        char ours[400], theirs[400];
+        SCOPED_TRACE(std::to_string(i));
+        ASSERT_EQ(written(std::to_chars(theirs, theirs + sizeof theirs, value), theirs),
+                  written(velorin_compat::format_double(ours, ours + sizeof ours, value,
+                                                        double_form::shortest),
+                          ours));
+        ASSERT_EQ(written(std::to_chars(theirs, theirs + sizeof theirs, value,
+                                        std::chars_format::fixed),
+                          theirs),
+                  written(velorin_compat::format_double(ours, ours + sizeof ours, value,
+                                                        double_form::shortest_fixed),
+                          ours));
+        int precision = static_cast<int>(random() % 7);
+        ASSERT_EQ(written(std::to_chars(theirs, theirs + sizeof theirs, value,
+                                        std::chars_format::fixed, precision),
+                          theirs),
+                  written(velorin_compat::format_double(ours, ours + sizeof ours, value,
+                                                        double_form::fixed_digits, precision),
+                          ours));
     }
 }
 
