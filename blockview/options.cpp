@@ -2,18 +2,21 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
-constexpr long largest_size = 1L << 30;  // pixels per side
+constexpr std::int64_t largest_size = std::int64_t{1} << 30;  // pixels per side
 constexpr double largest_step = 90.0;    // degrees
 
 // Whole pixels of one side of --size: 1 .. largest_size.
 bool parse_side(const std::string& size_text, const std::string& text, int& side,
                 std::string& error)
 {
-    long value = 0;
+    // 64 bits in every build, so a side beyond 32 bits is "above the limit"
+    // also where long has 32 bits (WebAssembly).
+    std::int64_t value = 0;
     auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
     bool whole = !text.empty() && end == text.data() + text.size();
     std::string prefix = "--size: '" + size_text + "': ";

@@ -56,7 +56,7 @@ test("exit statuses: 0 done, 1 for input that ended early, 2 for a usage error",
   const usage = await run("blockview", { args: [] });
   assert.equal(usage.status, 2);
   assert.match(text(usage.stderr), /^blockview: /);
-  await assert.rejects(run("lsqcal"), /no program named lsqcal/);
+  await assert.rejects(run("nonesuch"), /no program named nonesuch/);
 });
 
 test("given files are read, the files written come back, the others do not", async () => {

@@ -84,7 +84,11 @@ test("every example answer file", async (t) => {
 
 test("every README session", async (t) => {
   const folder = path.join(source_root, "docs/sessions");
-  const sessions = fs.readdirSync(folder).filter((name) => name.endsWith(".txt")).sort();
+  // A session file is named after its program; the others (positions.txt)
+  // are input for the README's shell lines.
+  const programs = ["conecal", "quadcal", "rectcal", "rectfree", "ed50conv"];
+  const sessions = fs.readdirSync(folder)
+    .filter((name) => programs.includes(path.basename(name, ".txt"))).sort();
   assert.ok(sessions.length >= 5);
   const reports = [];
   for (const name of sessions) {
@@ -143,5 +147,52 @@ test("blockview on the written coefficient files and on odd arguments", async (t
   const reports = (await in_turn(requests, runs_at_once, (request, i) =>
     compare(`blockview run ${i}: ${request.args.map((a) => JSON.stringify(a)).join(" ")}`,
       "blockview", request, blockview_timeout_ms))).flat();
+  settle(t, reports);
+});
+
+// lsqcal on a point list of a conic sheet (the one its own tests use), in
+// every report form, with a blunder excluded, and on refused lists.
+test("lsqcal on a point list, in every report form and on refused lists", async (t) => {
+  const points = fs.readFileSync(path.join(source_root, "lsqcal", "tests", "data",
+    "lcc-sheet-points.txt"));
+  const few = Buffer.from("47 8 100 7977\n47 9 1897 8013\n");
+  const bad = Buffer.from("47 8 100\n47:61:00 9 1897 8013\nx y z w\n");
+  const requests = [
+    { args: ["-o", "block.txt", "points.txt"] },
+    { args: ["--report", "csv", "points.txt"] },
+    { args: ["--report", "json", "--terms", "all", "points.txt"] },
+    { args: ["--model", "affine", "-o", "block.txt", "points.txt"] },
+    { args: ["--exclude", "3,5", "points.txt"] },
+    { args: ["few.txt"] }, { args: ["bad.txt"] }, { args: ["--bogus"] }, { args: ["--help"] },
+    { args: ["--version"] }, { args: [], stdin: points },
+  ].map((request) => ({ ...request,
+    files: { "points.txt": points, "few.txt": few, "bad.txt": bad } }));
+  const reports = (await in_turn(requests, runs_at_once, (request, i) =>
+    compare(`lsqcal run ${i}: ${request.args.join(" ")}`, "lsqcal", request))).flat();
+  settle(t, reports);
+});
+
+// blockexport on the coefficient files the calibrators wrote, in each
+// output form the map size alone allows, and on odd arguments.
+test("blockexport on the written coefficient files", async (t) => {
+  const blocks = ["rectcal", "rectfree", "conecal", "quadcal", "lsqcal"]
+    .flatMap((program) => [...(written_blocks.get(program) ?? new Map()).values()]);
+  assert.ok(blocks.length > 0, "the calibrator runs wrote coefficient files");
+  const requests = [];
+  for (const bytes of blocks.slice(0, 40)) {
+    for (const args of [["--size", "1200x900", "--gcps", "map.txt"],
+      ["--size", "1200x900", "--points", "-o", "map.points", "map.txt"],
+      ["--size", "1200x900", "--world", "-o", "map.pgw", "map.txt"],
+      ["--size", "1200x900", "--gcps", "--grid", "7", "map.txt"]]) {
+      requests.push({ args, files: { "map.txt": bytes } });
+    }
+  }
+  for (const args of [[], ["--help"], ["--version"], ["map.txt"], ["--bogus"],
+    ["--size", "1200x900", "--vrt", "map.txt"], ["--size", "1200x900", "-o", "map.txt", "map.txt"],
+    ["--size", "1200x900", "--grid", "1", "--gcps", "map.txt"]]) {
+    requests.push({ args, files: { "map.txt": blocks[0] } });
+  }
+  const reports = (await in_turn(requests, runs_at_once, (request, i) =>
+    compare(`blockexport run ${i}: ${request.args.join(" ")}`, "blockexport", request))).flat();
   settle(t, reports);
 });
