@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <vector>
 
+#include "command_line.h"
 #include "options.h"
 
 namespace {
@@ -87,75 +87,52 @@ bool parse_export_options(int argc, const char* const* argv, export_options& opt
                           std::string& error)
 {
     options = export_options{};
-    // The arguments blockview's reader takes, in their order.
-    std::vector<const char*> shared = {argc > 0 ? argv[0] : "blockexport"};
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (options_ended || arg == "-" || arg.empty() || arg[0] != '-' || arg == "--" ||
-            arg == "--help" || arg == "--version") {
-            options_ended = options_ended || arg == "--";
-            shared.push_back(argv[i]);
-            continue;
-        }
-        std::string name = arg, value;
-        bool has_value = false;
-        std::size_t equals = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            has_value = true;
-        }
-        if (name == "--image" || name == "--size") {
-            shared.push_back(argv[i]);
-            if (!has_value && i + 1 < argc)
-                shared.push_back(argv[++i]);
-            continue;
-        }
+    // --image and --size are read by blockview's own reader, so that both
+    // tools take and refuse them alike.
+    blockview_options view;
+    auto read = [&](const std::string& name, const std::string& value, std::string& err) {
         output_kind kind = name == "--world"    ? output_kind::world
                            : name == "--vrt"    ? output_kind::vrt
                            : name == "--points" ? output_kind::points
                            : name == "--gcps"   ? output_kind::gcps
                                                 : output_kind::none;
-        if (kind != output_kind::none && !has_value) {
+        if (kind != output_kind::none) {
             if (options.kind != output_kind::none && options.kind != kind) {
-                error = std::string("choose one output: ") + kind_option(options.kind) +
-                        " and " + kind_option(kind) + " were both given";
+                err = std::string("choose one output: ") + kind_option(options.kind) + " and " +
+                      kind_option(kind) + " were both given";
                 return false;
             }
             options.kind = kind;
-            continue;
-        }
-        if (name != "--grid" && name != "-o" && name != "--output") {
-            error = "unknown option '" + arg + "'";
-            return false;
-        }
-        if (!has_value) {
-            if (i + 1 >= argc) {
-                error = "option '" + name + "' needs a value";
-                return false;
-            }
-            value = argv[++i];
+            return true;
         }
         if (name == "--grid") {
             if (!parse_grid(value, options.grid)) {
-                error = "--grid: '" + value + "' is not a whole number of points from 2 to 100";
+                err = "--grid: '" + value + "' is not a whole number of points from 2 to 100";
                 return false;
             }
-        } else {
-            options.output_path = value;
+            return true;
         }
-    }
-
-    blockview_options view;
-    if (!parse_options(static_cast<int>(shared.size()), shared.data(), view, error))
+        if (name == "-o" || name == "--output") {
+            options.output_path = value;
+            return true;
+        }
+        return read_blockview_option(name, value, view, err);
+    };
+    tooling::command_syntax syntax;
+    syntax.valued = {"--image", "--size", "--grid", "-o", "--output"};
+    syntax.flags = {"--world", "--vrt", "--points", "--gcps"};
+    syntax.operand = "block file";
+    syntax.operand_required = true;
+    syntax.empty_operand_refused = true;
+    tooling::command_line line;
+    if (!tooling::scan_command_line(argc, argv, syntax, read, line, error))
         return false;
-    options.block_path = view.block_path;
+    options.block_path = line.operand;
     options.image_path = view.image_path;
     options.width = view.width;
     options.height = view.height;
-    options.help = view.help;
-    options.version = view.version;
+    options.help = line.help;
+    options.version = line.version;
     if (options.help || options.version)
         return true;
 

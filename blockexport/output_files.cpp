@@ -1,41 +1,13 @@
 #include "output_files.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "whole_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int most_links = 40;           // links followed before giving up, as the kernel does
-constexpr int temporary_attempts = 100;  // names tried for a temporary file
-
-struct file_identity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
-file_identity identity_of(const std::string& path)
-{
-    file_identity id;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        id.exists = true;
-        id.device = st.st_dev;
-        id.inode = st.st_ino;
-    }
-    return id;
-}
-
-bool same_file(const file_identity& a, const file_identity& b)
-{
-    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
-}
 
 // Where a name leads once links and "." and ".." are resolved as far as the
 // folders exist; for comparing two names of files that do not exist yet.
@@ -44,63 +16,6 @@ std::string resolved_name(const std::string& path)
     std::error_code ec;
     fs::path full = fs::weakly_canonical(fs::absolute(link_target(path), ec), ec);
     return ec ? path : full.string();
-}
-
-bool write_all(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-struct pending_file {
-    std::string name;       // as the user knows it
-    std::string target;     // what the rename replaces
-    std::string temporary;  // written, not yet renamed
-};
-
-void remove_temporaries(const std::vector<pending_file>& pending, std::size_t from)
-{
-    for (std::size_t i = from; i < pending.size(); ++i)
-        ::unlink(pending[i].temporary.c_str());
-}
-
-// Creates and fills a new temporary file in the folder of target.
-bool write_temporary(const output_file& out, pending_file& file, std::string& error)
-{
-    fs::path target(file.target);
-    std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-    int fd = -1;
-    for (int attempt = 0; attempt < temporary_attempts && fd < 0; ++attempt) {
-        file.temporary = folder + "/.blockexport-" + std::to_string(::getpid()) + "-" +
-                         std::to_string(attempt) + ".tmp";
-        fd = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        error = out.path + ": cannot create: " + std::strerror(errno);
-        return false;
-    }
-    bool ok = write_all(fd, out.bytes) && ::fsync(fd) == 0;
-    int saved = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        error = out.path + ": cannot write: " + std::strerror(saved);
-        ::unlink(file.temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -123,33 +38,24 @@ std::string with_extension(const std::string& path, const std::string& extension
 
 std::string link_target(const std::string& path)
 {
-    std::string current = path;
-    for (int i = 0; i < most_links; ++i) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(current, ec)) || ec)
-            return current;
-        fs::path next = fs::read_symlink(current, ec);
-        if (ec)
-            return current;
-        current = next.is_absolute() ? next.string()
-                                     : (fs::path(current).parent_path() / next).string();
-    }
-    return current;
+    std::string target = path;
+    int ignored = 0;
+    tooling::follow_links(target, ignored);
+    return target;
 }
 
 bool check_outputs(const std::vector<output_file>& outputs, const std::vector<kept_file>& kept,
                    std::string& error)
 {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        file_identity out = identity_of(outputs[i].path);
         for (const kept_file& k : kept) {
-            if (same_file(out, identity_of(k.path))) {
+            if (tooling::same_file(outputs[i].path, k.path)) {
                 error = outputs[i].path + ": will not overwrite " + k.role;
                 return false;
             }
         }
         for (std::size_t j = 0; j < i; ++j) {
-            if (same_file(out, identity_of(outputs[j].path)) ||
+            if (tooling::same_file(outputs[i].path, outputs[j].path) ||
                 resolved_name(outputs[i].path) == resolved_name(outputs[j].path)) {
                 error = outputs[i].path + ": two outputs of this run would be the same file";
                 return false;
@@ -161,23 +67,20 @@ bool check_outputs(const std::vector<output_file>& outputs, const std::vector<ke
 
 bool write_outputs(const std::vector<output_file>& outputs, std::string& error)
 {
-    std::vector<pending_file> pending;
-    for (const output_file& out : outputs) {
-        pending_file file;
-        file.name = out.path;
-        file.target = link_target(out.path);
-        if (!write_temporary(out, file, error)) {
-            remove_temporaries(pending, 0);
-            return false;
-        }
-        pending.push_back(file);
-    }
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        if (::rename(pending[i].temporary.c_str(), pending[i].target.c_str()) != 0) {
-            error = pending[i].name + ": cannot create: " + std::strerror(errno);
-            remove_temporaries(pending, i);
-            return false;
-        }
-    }
+    tooling::write_failure failure;
+    auto fail = [&](const output_file& out) {
+        const char* what = failure.step == tooling::write_step::write ? ": cannot write: "
+                                                                      : ": cannot create: ";
+        error = out.path + what + std::strerror(failure.code);
+        return false;
+    };
+    // Temporary files not renamed are removed when staged goes away.
+    std::vector<tooling::staged_file> staged(outputs.size());
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        if (!tooling::stage_file(outputs[i].path, outputs[i].bytes, staged[i], failure))
+            return fail(outputs[i]);
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        if (!tooling::commit_file(staged[i], failure))
+            return fail(outputs[i]);
     return true;
 }

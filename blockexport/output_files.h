@@ -42,9 +42,10 @@ bool check_outputs(const std::vector<output_file>& outputs, const std::vector<ke
                    std::string& error);
 
 // Writes every output: all go first to temporary files beside their
-// targets (created new, with the usual permissions), and only when all are
-// written and flushed to disk are they renamed over their names, in order.
-// On failure returns false with error "NAME: cannot create: <reason>" or
-// "NAME: cannot write: <reason>", removes the temporary files, and leaves
-// every output that was not yet renamed as it was.
+// targets (tooling's whole_file.h: links followed, the mode of a replaced
+// file kept), and only when all are written and flushed to disk are they
+// renamed over their names, in order. On failure returns false with error
+// "NAME: cannot create: <reason>" or "NAME: cannot write: <reason>",
+// removes the temporary files, and leaves every output that was not yet
+// renamed as it was.
 bool write_outputs(const std::vector<output_file>& outputs, std::string& error);

@@ -14,6 +14,7 @@
 #include "output.h"
 #include "round_trip.h"
 #include "svg.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -70,12 +71,12 @@ bool output_is_an_input(const blockview_options& options, std::string& error)
     for (const auto& input : inputs) {
         if (input.path.empty())
             continue;
-        if (!options.output_path.empty() && same_file(options.output_path, input.path)) {
+        if (!options.output_path.empty() && tooling::same_file(options.output_path, input.path)) {
             error = "-o " + options.output_path + ": that is " + input.what + " " + input.path +
                     "; the overlay would overwrite it";
             return true;
         }
-        if (options.output_path.empty() && standard_output_is(input.path)) {
+        if (options.output_path.empty() && tooling::standard_output_is(input.path)) {
             error = std::string("standard output is ") + input.what + " " + input.path +
                     "; the overlay would overwrite it";
             return true;

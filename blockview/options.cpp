@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "command_line.h"
+
 namespace {
 
 constexpr std::int64_t largest_size = std::int64_t{1} << 30;  // pixels per side
@@ -112,84 +114,48 @@ const char* const blockview_usage =
     "Exit status: 0 success, 1 unreadable or malformed file or failed output,\n"
     "2 usage error. See man blockview.\n";
 
+bool read_blockview_option(const std::string& name, const std::string& value,
+                          blockview_options& options, std::string& error)
+{
+    if ((name == "--image" || name == "-o" || name == "--output") && value.empty()) {
+        error = "option '" + name + "' has an empty file name";
+        return false;
+    }
+    if (name == "--image") {
+        options.image_path = value;
+    } else if (name == "--size") {
+        if (!parse_size(value, options.width, options.height, error))
+            return false;
+    } else if (name == "--step") {
+        if (!parse_step(value, options.step, error))
+            return false;
+        options.step_text = value;
+    } else if (name == "--layers") {
+        if (!parse_layers(value, options.layers, error))
+            return false;
+    } else {
+        options.output_path = value;
+    }
+    return true;
+}
+
 bool parse_options(int argc, const char* const* argv, blockview_options& options,
                    std::string& error)
 {
     options = blockview_options{};
-    int files = 0;
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (options_ended || arg == "-" || arg.empty() || arg[0] != '-') {
-            if (arg.empty()) {
-                error = "the block file name is empty";
-                return false;
-            }
-            if (++files > 1) {
-                error = "more than one block file given ('" + options.block_path + "', '" +
-                        arg + "')";
-                return false;
-            }
-            options.block_path = arg;
-            continue;
-        }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        if (arg == "--help") {
-            options.help = true;
-            continue;
-        }
-        if (arg == "--version") {
-            options.version = true;
-            continue;
-        }
-        std::string name = arg, value;
-        bool has_value = false;
-        std::size_t equals = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            has_value = true;
-        }
-        if (name != "--image" && name != "--size" && name != "--step" && name != "--layers" &&
-            name != "-o" && name != "--output") {
-            error = "unknown option '" + arg + "'";
-            return false;
-        }
-        if (!has_value) {
-            if (i + 1 >= argc) {
-                error = "option '" + name + "' needs a value";
-                return false;
-            }
-            value = argv[++i];
-        }
-        if ((name == "--image" || name == "-o" || name == "--output") && value.empty()) {
-            error = "option '" + name + "' has an empty file name";
-            return false;
-        }
-        if (name == "--image") {
-            options.image_path = value;
-        } else if (name == "--size") {
-            if (!parse_size(value, options.width, options.height, error))
-                return false;
-        } else if (name == "--step") {
-            if (!parse_step(value, options.step, error))
-                return false;
-            options.step_text = value;
-        } else if (name == "--layers") {
-            if (!parse_layers(value, options.layers, error))
-                return false;
-        } else {
-            options.output_path = value;
-        }
-    }
-    if (options.help || options.version)
-        return true;
-    if (files == 0) {
-        error = "no block file given";
+    tooling::command_syntax syntax;
+    syntax.valued = {"--image", "--size", "--step", "--layers", "-o", "--output"};
+    syntax.operand = "block file";
+    syntax.operand_required = true;
+    syntax.empty_operand_refused = true;
+    tooling::command_line line;
+    auto read = [&](const std::string& name, const std::string& value, std::string& err) {
+        return read_blockview_option(name, value, options, err);
+    };
+    if (!tooling::scan_command_line(argc, argv, syntax, read, line, error))
         return false;
-    }
+    options.block_path = line.operand;
+    options.help = line.help;
+    options.version = line.version;
     return true;
 }

@@ -35,5 +35,11 @@ struct blockview_options {
 bool parse_options(int argc, const char* const* argv, blockview_options& options,
                    std::string& error);
 
+// What one option (--image, --size, --step, --layers, -o, --output) with
+// its value sets in options; false with error set for a refused value, as
+// parse_options says. blockexport reads --image and --size with it.
+bool read_blockview_option(const std::string& name, const std::string& value,
+                          blockview_options& options, std::string& error);
+
 // The text of --help.
 extern const char* const blockview_usage;

@@ -4,26 +4,13 @@
 
 #include <string>
 
-// Writes text to the file at path, or to standard output when path is
-// empty. A file is written to a temporary file beside it (".NAME.PID.N.tmp"
-// in the same folder, with the mode of the file it replaces) and renamed
-// over it only when every byte is written and synced, so that a full disk
-// or a file-size limit leaves no partial file and an older file as it was.
-// A symbolic link is followed: the file it names is replaced, the link
-// stays. A path naming something other than a regular file (/dev/null, a
-// pipe) is written directly. On failure returns false with error set to
-// "PATH: cannot create: <reason>", "PATH: cannot write: <reason>" or
-// "PATH: is a directory" ("standard output: cannot write: <reason>").
-// Expects SIGPIPE and SIGXFSZ ignored, so that failed writes return errors.
+// Writes text to the file at path whole or not at all (tooling's
+// whole_file.h: a temporary file renamed over it, links followed, the mode
+// kept), or to standard output when path is empty. On failure returns
+// false with error set to "PATH: cannot create: <reason>", "PATH: cannot
+// write: <reason>" or "PATH: is a directory" ("standard output: cannot
+// write: <reason>").
 bool write_whole(const std::string& path, const std::string& text, std::string& error);
-
-// True when both paths name one existing file (the same device and inode,
-// after symbolic links): "cal.txt" and "./link-to-cal.txt" -> true.
-bool same_file(const std::string& a, const std::string& b);
-
-// True when standard output is the existing file at path (as in
-// "blockview cal.txt >> cal.txt").
-bool standard_output_is(const std::string& path);
 
 // The reference to image from an SVG written to output, so that a browser
 // opening the SVG finds the image: image relative to output's folder, both

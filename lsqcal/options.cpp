@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "command_line.h"
+
 namespace {
 
 // Largest point number --exclude takes (more points than any list holds).
@@ -24,6 +26,53 @@ bool parse_point_numbers(const std::string& text, std::vector<int>& numbers)
         if (comma == std::string::npos)
             break;
         start = comma + 1;
+    }
+    return true;
+}
+
+// What one option with its value sets in options.
+bool read_option(const std::string& name, const std::string& value, lsqcal_options& options,
+                 std::string& error)
+{
+    if (name == "--model") {
+        if (value == "affine")
+            options.fit.model = model_request::affine;
+        else if (value == "biquad")
+            options.fit.model = model_request::biquad;
+        else {
+            error = "--model: '" + value + "' is not affine or biquad";
+            return false;
+        }
+    } else if (name == "--terms") {
+        if (value == "auto" || value == "all")
+            options.fit.all_terms = value == "all";
+        else {
+            error = "--terms: '" + value + "' is not auto or all";
+            return false;
+        }
+    } else if (name == "--exclude") {
+        if (!parse_point_numbers(value, options.excluded)) {
+            error = "--exclude: '" + value +
+                    "' is not a list of point numbers from 1 on, such as 7 or 7,12";
+            return false;
+        }
+    } else if (name == "--report") {
+        if (value == "text")
+            options.report = report_format::text;
+        else if (value == "csv")
+            options.report = report_format::csv;
+        else if (value == "json")
+            options.report = report_format::json;
+        else {
+            error = "--report: '" + value + "' is not text, csv or json";
+            return false;
+        }
+    } else {
+        if (value.empty() || value == "-") {
+            error = "-o: name a file for the block (the report goes to standard output)";
+            return false;
+        }
+        options.output_path = value;
     }
     return true;
 }
@@ -60,92 +109,18 @@ bool parse_options(int argc, const char* const* argv, lsqcal_options& options,
                    std::string& error)
 {
     options = lsqcal_options{};
-    int files = 0;
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (options_ended || arg == "-" || arg.empty() || arg[0] != '-') {
-            if (++files > 1) {
-                error = "more than one point file given ('" + options.point_path + "', '" + arg +
-                        "')";
-                return false;
-            }
-            options.point_path = arg;
-            continue;
-        }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        if (arg == "--help") {
-            options.help = true;
-            continue;
-        }
-        if (arg == "--version") {
-            options.version = true;
-            continue;
-        }
-        std::string name = arg, value;
-        bool has_value = false;
-        std::size_t equals = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            has_value = true;
-        }
-        if (name != "--model" && name != "--terms" && name != "--exclude" && name != "--report" &&
-            name != "-o" && name != "--output") {
-            error = "unknown option '" + arg + "'";
-            return false;
-        }
-        if (!has_value) {
-            if (i + 1 >= argc) {
-                error = "option '" + name + "' needs a value";
-                return false;
-            }
-            value = argv[++i];
-        }
-        if (name == "--model") {
-            if (value == "affine")
-                options.fit.model = model_request::affine;
-            else if (value == "biquad")
-                options.fit.model = model_request::biquad;
-            else {
-                error = "--model: '" + value + "' is not affine or biquad";
-                return false;
-            }
-        } else if (name == "--terms") {
-            if (value == "auto" || value == "all")
-                options.fit.all_terms = value == "all";
-            else {
-                error = "--terms: '" + value + "' is not auto or all";
-                return false;
-            }
-        } else if (name == "--exclude") {
-            if (!parse_point_numbers(value, options.excluded)) {
-                error = "--exclude: '" + value +
-                        "' is not a list of point numbers from 1 on, such as 7 or 7,12";
-                return false;
-            }
-        } else if (name == "--report") {
-            if (value == "text")
-                options.report = report_format::text;
-            else if (value == "csv")
-                options.report = report_format::csv;
-            else if (value == "json")
-                options.report = report_format::json;
-            else {
-                error = "--report: '" + value + "' is not text, csv or json";
-                return false;
-            }
-        } else {
-            if (value.empty() || value == "-") {
-                error = "-o: name a file for the block (the report goes to standard output)";
-                return false;
-            }
-            options.output_path = value;
-        }
-    }
+    tooling::command_syntax syntax;
+    syntax.valued = {"--model", "--terms", "--exclude", "--report", "-o", "--output"};
+    syntax.operand = "point file";
+    tooling::command_line line;
+    auto read = [&](const std::string& name, const std::string& value, std::string& err) {
+        return read_option(name, value, options, err);
+    };
+    if (!tooling::scan_command_line(argc, argv, syntax, read, line, error))
+        return false;
+    options.point_path = line.operand;
+    options.help = line.help;
+    options.version = line.version;
     std::sort(options.excluded.begin(), options.excluded.end());
     options.excluded.erase(std::unique(options.excluded.begin(), options.excluded.end()),
                            options.excluded.end());

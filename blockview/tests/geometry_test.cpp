@@ -19,20 +19,6 @@ calibration parsed(const char* text)
     return c;
 }
 
-calibration affine(const double (&x)[3], const double (&y)[3], const double (&lon)[3],
-                   const double (&lat)[3])
-{
-    calibration c;
-    c.terms = affine_terms;
-    for (int i = 0; i < 3; ++i) {
-        c.c_x[i] = x[i];
-        c.c_y[i] = y[i];
-        c.c_long[i] = lon[i];
-        c.c_lat[i] = lat[i];
-    }
-    return c;
-}
-
 TEST(BlockviewGeometry, AffineExampleParallelAndMeridianLieAt600)
 {
     // Y = 49100 - 1000 * 48.5 = 600 and X = -8900 + 1000 * 9.5 = 600, with

@@ -3,22 +3,9 @@
 #include <string>
 
 #include "calibration.h"
+#include "tool_support.h"
 
 namespace {
-
-calibration affine(const double (&x)[3], const double (&y)[3], const double (&lon)[3],
-                   const double (&lat)[3])
-{
-    calibration c;
-    c.terms = affine_terms;
-    for (int i = 0; i < 3; ++i) {
-        c.c_x[i] = x[i];
-        c.c_y[i] = y[i];
-        c.c_long[i] = lon[i];
-        c.c_lat[i] = lat[i];
-    }
-    return c;
-}
 
 TEST(CalibrationModel, AffineIndexRolesDifferBetweenTheVectors)
 {
