@@ -17,6 +17,7 @@
 #include "fixed_format.h"
 #include "float_scan.h"
 #include "input.h"
+#include "reference_angle.h"
 
 namespace {
 
@@ -31,22 +32,6 @@ bool same_double(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// read_angle's verdict on one line, with sscanf doing the reading.
-bool reference_angle(std::string line, double limit, double& value)
-{
-    if (line.size() > 79)
-        return false;
-    for (char& c : line)
-        if (c == ',')
-            c = '.';
-    double degrees = 99999999.0, minutes = 0.0, seconds = 0.0;
-    std::sscanf(line.c_str(), "%lf %lf %lf", &degrees, &minutes, &seconds);
-    if (!(minutes >= 0) || !(minutes < 60) || !(seconds >= 0) || !(seconds < 60))
-        return false;
-    double f = (seconds / 60 + minutes) / 60;
-    value = degrees < 0 ? degrees - f : degrees + f;
-    return -limit <= value && value <= limit;
-}
 
 }  // namespace
 
@@ -96,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         double expected = 0.0;
         bool accepted = !exit_requested;
         check(!input_ended);
-        check(accepted == reference_angle(line, limit, expected));
+        check(accepted == reference_angle(line, -limit, limit, expected));
         if (accepted)
             check(same_double(expected, value));
     }

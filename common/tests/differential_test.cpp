@@ -25,6 +25,7 @@
 #include "float_scan.h"
 #include "input.h"
 #include "position.h"
+#include "reference_angle.h"
 
 namespace {
 
@@ -144,25 +145,6 @@ TEST(Differential, PositionTextAgreesWithSnprintf)
 
 // ---------------------------------------------------------------- reading
 
-// One answer line as the description of read_angle has it, through sscanf:
-// commas become points, degrees start at 99999999, minutes and seconds at
-// 0, "%lf %lf %lf" reads what it can; then the checks and the sum. Lines
-// of more than 79 characters are refused.
-bool reference_angle(std::string line, double low, double high, double& value)
-{
-    if (line.size() > 79)
-        return false;
-    for (char& c : line)
-        if (c == ',')
-            c = '.';
-    double degrees = 99999999.0, minutes = 0.0, seconds = 0.0;
-    std::sscanf(line.c_str(), "%lf %lf %lf", &degrees, &minutes, &seconds);
-    if (!(minutes >= 0) || !(minutes < 60) || !(seconds >= 0) || !(seconds < 60))
-        return false;
-    double f = (seconds / 60 + minutes) / 60;
-    value = degrees < 0 ? degrees - f : degrees + f;
-    return low <= value && value <= high;
-}
 
 // A random digit string of 1 to n digits.
 std::string digit_run(std::mt19937_64& random, int n)
