@@ -46,7 +46,7 @@ long scaled(long base)
 
 // ---------------------------------------------------------------- display
 
-// One coordinate as the description of the display has it, through
+// One coordinate as the position display is meant to show it, through
 // snprintf: "%.6f (%d\xa1%d'%.2f\"" of the signed value and the degrees,
 // minutes and seconds of its magnitude, with the seconds' carry at a
 // ceiling of 60. A negative zero is shown as zero. Degrees beyond 32 bits
