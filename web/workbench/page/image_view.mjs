@@ -95,14 +95,13 @@ function fit_zoom(app) {
   return Math.min(width / app.image.width, height / app.image.height) * 0.96;
 }
 
-// Whole screen pixels for the image's origin at zoom 1 and above, so that
-// image pixels fall on screen pixels.
-function snap(app) {
-  const v = app.view;
-  if (v.zoom >= 1) {
-    v.left = Math.round(v.left * v.zoom) / v.zoom;
-    v.top = Math.round(v.top * v.zoom) / v.zoom;
-  }
+// The view as drawn: at zoom 1 and above the image's origin falls on a
+// whole screen pixel, so that image pixels fall on screen pixels. app.view
+// itself keeps the exact values, so that rounding never accumulates.
+export function displayed(app) {
+  const { left, top, zoom } = app.view;
+  if (zoom < 1) return { left, top, zoom };
+  return { left: Math.round(left * zoom) / zoom, top: Math.round(top * zoom) / zoom, zoom };
 }
 
 export function fit(app) {
@@ -119,7 +118,6 @@ export function zoom_to(app, zoom, sx, sy) {
   zoom = Math.min(largest_zoom, Math.max(smallest_zoom(app), zoom));
   const u = v.left + sx / v.zoom, w = v.top + sy / v.zoom;
   app.view = { zoom, left: u - sx / zoom, top: w - sy / zoom };
-  snap(app);
   changed(app, "view");
 }
 
@@ -130,7 +128,6 @@ function zoom_by(app, factor, sx, sy) {
 export function pan_by(app, dx, dy) {
   app.view.left -= dx / app.view.zoom;
   app.view.top -= dy / app.view.zoom;
-  snap(app);
   changed(app, "view");
 }
 
@@ -139,7 +136,6 @@ export function centre_on(app, x, y) {
   const { width, height } = view_size(app);
   app.view.left = x + 0.5 - width / 2 / app.view.zoom;
   app.view.top = y + 0.5 - height / 2 / app.view.zoom;
-  snap(app);
   changed(app, "view");
 }
 
@@ -147,16 +143,17 @@ export function centre_on(app, x, y) {
 // them; null outside the image.
 export function pixel_at(app, sx, sy) {
   if (!app.image) return null;
-  const x = Math.floor(app.view.left + sx / app.view.zoom);
-  const y = Math.floor(app.view.top + sy / app.view.zoom);
+  const { left, top, zoom } = displayed(app);
+  const x = Math.floor(left + sx / zoom);
+  const y = Math.floor(top + sy / zoom);
   if (x < 0 || y < 0 || x >= app.image.width || y >= app.image.height) return null;
   return { x, y };
 }
 
-export const screen_of = (app, x, y) => ({
-  sx: (x + 0.5 - app.view.left) * app.view.zoom,
-  sy: (y + 0.5 - app.view.top) * app.view.zoom,
-});
+export function screen_of(app, x, y) {
+  const { left, top, zoom } = displayed(app);
+  return { sx: (x + 0.5 - left) * zoom, sy: (y + 0.5 - top) * zoom };
+}
 
 // Draws the visible tiles of the level that suits the zoom.
 function draw_image(app) {
@@ -172,7 +169,7 @@ function draw_image(app) {
   context.setTransform(1, 0, 0, 1, 0, 0);
   context.clearRect(0, 0, cw, ch);
   if (!app.image) return;
-  const { left, top, zoom } = app.view;
+  const { left, top, zoom } = displayed(app);
   const levels = app.image.levels;
   const wanted = Math.floor(Math.log2(1 / (zoom * ratio)));
   const level = levels[Math.max(0, Math.min(levels.length - 1, wanted))];
@@ -191,7 +188,7 @@ function draw_image(app) {
 // The overlay layer shows image pixels: its viewBox follows the view.
 function place_overlay(app) {
   const { width, height } = view_size(app);
-  const { left, top, zoom } = app.view;
+  const { left, top, zoom } = displayed(app);
   const layer = app.dom.overlay_layer;
   layer.setAttribute("width", width);
   layer.setAttribute("height", height);
@@ -223,7 +220,7 @@ function draw_markers(app, marks) {
       layer.append(svg("line", { class: "grid-line", x1: 0, y1: sy, x2: width, y2: sy }));
     }
   }
-  const half_pixel = Math.max(2, app.view.zoom / 2);
+  const half_pixel = Math.max(2, displayed(app).zoom / 2);
   for (const m of marks.points) {
     const { sx, sy } = screen_of(app, m.x, m.y);
     if (sx < -40 || sy < -40 || sx > width + 40 || sy > height + 40) continue;
@@ -263,7 +260,14 @@ export function draw(app, marks) {
   draw_image(app);
   place_overlay(app);
   draw_markers(app, marks);
-  const { left, top, zoom } = app.view;
+}
+
+// The view's transform on its element (data-left, data-top, data-zoom: the
+// image point at the top-left corner and screen pixels per image pixel, as
+// drawn), at once when it changes, for the status bar and for tools that
+// drive the page.
+export function publish_view(app) {
+  const { left, top, zoom } = displayed(app);
   app.dom.view.dataset.left = left;
   app.dom.view.dataset.top = top;
   app.dom.view.dataset.zoom = zoom;

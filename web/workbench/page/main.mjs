@@ -4,7 +4,7 @@
 
 import { new_state, on_change, changed, current_work } from "./state.mjs";
 import { open_engine } from "./engine.mjs";
-import { decode_scan, close_scan, attach_view, draw, fit, centre_on } from "./image_view.mjs";
+import { decode_scan, close_scan, attach_view, draw, fit, centre_on, publish_view } from "./image_view.mjs";
 import * as points from "./points.mjs";
 import { point_label, point_pixel, answer_text, grid_fields } from "./methods.mjs";
 import { calibrate_dialogue, block_file_name } from "./calibrate.mjs";
@@ -48,6 +48,7 @@ function find_elements(doc) {
 function view_redrawer(app) {
   let queued = false;
   return () => {
+    publish_view(app);
     if (queued) return;
     queued = true;
     requestAnimationFrame(() => {
