@@ -90,13 +90,13 @@ async function main() {
   if (/<\/script/i.test(main_module)) fail("main.mjs: the text </script cannot stand inline");
   const css = fs.readFileSync(path.join(page, "workbench.css"), "utf8");
   let standalone = html;
-  standalone = standalone.replace(/<!-- A page opened from disk[\s\S]*?<\/script>\n/, "");
-  if (standalone.includes("open-from-disk")) fail("index.html: the redirect for pages opened from disk was not found");
+  const start = /<!-- A page opened from disk[\s\S]*?<script id="start">[\s\S]*?<\/script>\n/;
+  if (!start.test(standalone)) fail("index.html: the start script was not found");
+  standalone = standalone.replace(start, () =>
+    `<script type="application/json" id="velorin-engine">${JSON.stringify(carried)}</script>\n` +
+    `<script type="module">\n${main_module}</script>\n`);
   standalone = replace_once(standalone, '<link rel="stylesheet" href="workbench/workbench.css">',
     `<style>\n${css}</style>`, "style sheet link");
-  standalone = replace_once(standalone, '<script type="module" src="workbench/main.mjs"></script>',
-    `<script type="application/json" id="velorin-engine">${JSON.stringify(carried)}</script>\n` +
-    `<script type="module">\n${main_module}</script>`, "main module script");
   standalone = replace_once(standalone, 'src="workbench/calibration-grids.svg"',
     `src="data:image/svg+xml;base64,${base64(fs.readFileSync(figure))}"`, "grid figure");
   write_whole(path.join(bin, "workbench-standalone.html"), standalone);

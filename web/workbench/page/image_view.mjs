@@ -185,7 +185,21 @@ function draw_image(app) {
   }
 }
 
-// The overlay layer shows image pixels: its viewBox follows the view.
+// Text of the overlay on screen, in screen pixels: blockview sizes it for
+// the whole map; zoomed in or out it keeps a readable size.
+const smallest_text = 11, largest_text = 16, status_bar = 28;
+
+// The size a blockview text attribute was made with, remembered on the element.
+function made_size(element, attribute) {
+  const key = `made${attribute.replace("-", "")}`;
+  if (!(key in element.dataset)) element.dataset[key] = element.getAttribute(attribute) ?? "";
+  return Number(element.dataset[key]);
+}
+
+// The overlay layer shows image pixels: its viewBox follows the view. The
+// labels keep between 11 and 16 screen pixels; the round-trip legend shrinks
+// to 12 screen pixels a line when zoomed in, held in the corner of the image
+// that is in view.
 function place_overlay(app) {
   const { width, height } = view_size(app);
   const { left, top, zoom } = displayed(app);
@@ -193,6 +207,22 @@ function place_overlay(app) {
   layer.setAttribute("width", width);
   layer.setAttribute("height", height);
   layer.setAttribute("viewBox", `${left} ${top} ${width / zoom} ${height / zoom}`);
+  const labels = layer.querySelector("#overlay-labels");
+  if (labels) {
+    const font = made_size(labels, "font-size"), halo = made_size(labels, "stroke-width");
+    const shown = Math.min(largest_text, Math.max(smallest_text, font * zoom)) / zoom;
+    labels.setAttribute("font-size", shown);
+    labels.setAttribute("stroke-width", (halo * shown) / font);
+  }
+  const legend = layer.querySelector("#overlay-legend");
+  if (legend && app.image) {
+    const font = made_size(legend, "font-size");
+    const scale = Math.min(1, 12 / (font * zoom));
+    const corner_x = Math.min(app.image.width, left + width / zoom);
+    const corner_y = Math.min(app.image.height, top + (height - status_bar) / zoom);
+    legend.setAttribute("transform", scale === 1 ? ""
+      : `translate(${corner_x} ${corner_y}) scale(${scale}) translate(${-app.image.width} ${-app.image.height})`);
+  }
 }
 
 function svg(tag, attributes) {

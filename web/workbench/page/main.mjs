@@ -352,6 +352,7 @@ async function start() {
   });
   on_change(app, "result", show_result);
   on_change(app, "overlay", show_overlay_state);
+  on_change(app, "overlay", redraw_view);
 
   d.select_and_show = (i) => {
     points.select(app, i);
@@ -408,6 +409,9 @@ async function start() {
   d.redraw.addEventListener("click", () => {
     app.overlay.step = d.step.value;
     make_overlay(app);
+  });
+  d.step.addEventListener("input", () => {
+    app.overlay.step = d.step.value;
   });
   d.step.addEventListener("keydown", (event) => {
     if (event.key === "Enter") d.redraw.click();

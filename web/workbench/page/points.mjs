@@ -165,15 +165,18 @@ export function cycle(app, step) {
 
 // --- the panel ---
 
-function verdict_line(verdict) {
+// What the program said of a value: refused with the reason, or what it
+// reads (in a table cell only the degrees, minutes and seconds it shows).
+function verdict_line(verdict, compact) {
   if (!verdict) return el("span", { class: "reading" });
   if (verdict.accepted === null) return el("span", { class: "reading checking" }, "checking…");
   if (verdict.accepted === false) {
     return el("span", { class: "reading refused", role: "alert" }, `Refused: ${verdict.message}`);
   }
-  return el("span", { class: "reading accepted" },
-    verdict.shown ? `reads as ${shown(verdict.shown)}` : "accepted",
-    verdict.note ? el("span", { class: "note" }, ` (${verdict.note})`) : null);
+  const full = verdict.shown ? `reads as ${shown(verdict.shown)}` : "accepted";
+  const brief = compact && verdict.shown ? `= ${shown(verdict.shown).replace(/^.*\((.*)\)$/, "$1")}` : full;
+  return el("span", { class: "reading accepted", title: full },
+    brief, verdict.note ? el("span", { class: "note" }, ` (${verdict.note})`) : null);
 }
 
 function value_input(app, key, label, compact) {
@@ -191,7 +194,7 @@ function value_input(app, key, label, compact) {
       changed(app, "result-state");
     },
   });
-  return { input, line: verdict_line(verdict) };
+  return { input, line: verdict_line(verdict, compact) };
 }
 
 // A typed pixel of point i: the program says whether it takes the line and
