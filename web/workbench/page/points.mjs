@@ -164,28 +164,43 @@ export function cycle(app, step) {
 }
 
 // --- the panel ---
+// The panel is built once per method and number of points, and then kept
+// up to date in place, so that a field keeps its focus, caret and the
+// user's typing while the programs' answers come in. app.panel holds:
+//   structure  the method and number of points it was built for
+//   values     entry key -> { input, line, compact } of each typed value
+//   pixels     point number -> { x, y }: { input, note } of its pixel cells
+//   rows       point number -> { row, geo, residual, remove }
 
-// What the program said of a value: refused with the reason, or what it
-// reads (in a table cell only the degrees, minutes and seconds it shows).
-function verdict_line(verdict, compact) {
-  if (!verdict) return el("span", { class: "reading" });
-  if (verdict.accepted === null) return el("span", { class: "reading checking" }, "checking…");
-  if (verdict.accepted === false) {
-    return el("span", { class: "reading refused", role: "alert" }, `Refused: ${verdict.message}`);
+// Fills a value's line with what the program said of it: refused with the
+// reason, or what it reads (in a table cell only the degrees, minutes and
+// seconds it shows).
+function fill_verdict(line, verdict, compact) {
+  line.removeAttribute("role");
+  line.removeAttribute("title");
+  if (!verdict) {
+    line.className = "reading";
+    line.replaceChildren();
+  } else if (verdict.accepted === null) {
+    line.className = "reading checking";
+    line.replaceChildren("checking…");
+  } else if (verdict.accepted === false) {
+    line.className = "reading refused";
+    line.setAttribute("role", "alert");
+    line.replaceChildren(`Refused: ${verdict.message}`);
+  } else {
+    const full = verdict.shown ? `reads as ${shown(verdict.shown)}` : "accepted";
+    const brief = compact && verdict.shown ? `= ${shown(verdict.shown).replace(/^.*\((.*)\)$/, "$1")}` : full;
+    line.className = "reading accepted";
+    line.title = full;
+    line.replaceChildren(brief, verdict.note ? el("span", { class: "note" }, ` (${verdict.note})`) : "");
   }
-  const full = verdict.shown ? `reads as ${shown(verdict.shown)}` : "accepted";
-  const brief = compact && verdict.shown ? `= ${shown(verdict.shown).replace(/^.*\((.*)\)$/, "$1")}` : full;
-  return el("span", { class: "reading accepted", title: full },
-    brief, verdict.note ? el("span", { class: "note" }, ` (${verdict.note})`) : null);
 }
 
 function value_input(app, key, label, compact) {
   const method = app.method;
-  const text = value_of(method, current_work(app), key);
-  const verdict = current_verdicts(app)[key];
   const input = el("input", {
-    type: "text", value: text, "data-key": key, spellcheck: "false", autocomplete: "off",
-    "aria-label": label, "aria-invalid": verdict?.accepted === false ? "true" : null,
+    type: "text", "data-key": key, spellcheck: "false", autocomplete: "off", "aria-label": label,
     placeholder: compact ? "47 30 0" : "degrees minutes seconds",
     oninput: (event) => {
       set_value(method, app.work[method], key, event.target.value);
@@ -194,68 +209,64 @@ function value_input(app, key, label, compact) {
       changed(app, "result-state");
     },
   });
-  return { input, line: verdict_line(verdict, compact) };
+  const line = el("span", { class: "reading" });
+  app.panel.values.set(key, { input, line, compact });
+  return { input, line };
 }
 
 // A typed pixel of point i: the program says whether it takes the line and
 // which whole number it reads.
-async function typed_pixel(app, i, axis, text, cell) {
+async function typed_pixel(app, i, axis, text) {
   const method = app.method, work = current_work(app);
+  const note = app.panel.pixels.get(i)?.[axis].note;
+  const say = (words, refused) => {
+    if (!note) return;
+    note.textContent = words;
+    note.className = refused ? "reading refused" : "reading";
+  };
   const key = method === "quadcal" ? `grid:${axis}:${axis === "x" ? i % 3 : Math.floor(i / 3)}` : `pixel:${i}:${axis}`;
   const { entries, index } = entry_slot(method, work, key);
   const accepted = await entry_accepted(app.engine, dialogue_program(method), entries, index, text,
     (e) => accepted_now(current_verdicts(app), e));
   const reading = accepted ? await read_pixel_as(app.engine, axis, text) : { accepted: false };
-  if (!reading.accepted) {
-    cell.querySelector(".reading").textContent = `Refused: ${why_pixel_refused(text)}`;
-    cell.querySelector(".reading").className = "reading refused";
-    return;
-  }
-  if (reading.value === null) {
-    cell.querySelector(".reading").textContent = `read as ${reading.shown}: too far out to place`;
-    return;
-  }
+  if (!reading.accepted) return say(`Refused: ${why_pixel_refused(text)}`, true);
+  if (reading.value === null) return say(`read as ${reading.shown}: too far out to place`, true);
   set_coordinate(method, work, i, axis, reading.value);
-  const other = axis === "x" ? "y" : "x";
-  if (method !== "quadcal" && point_pixel(method, work, i) === null) {
-    cell.querySelector(".reading").textContent = `${other.toUpperCase()} still missing`;
-  }
+  const other = axis === "x" ? "Y" : "X";
+  say(method !== "quadcal" && point_pixel(method, work, i) === null ? `${other} still missing` : "", false);
   work_changed(app, "points");
 }
 
-function pixel_cell(app, i, axis, value) {
-  const cell = el("td", { class: "pixel-cell" });
+function pixel_cell(app, i, axis) {
+  const note = el("span", { class: "reading" });
   const input = el("input", {
-    type: "text", inputmode: "numeric", value: value ?? "", size: 6, "data-key": `pixel:${i}:${axis}`,
+    type: "text", inputmode: "numeric", size: 6, "data-key": `pixel:${i}:${axis}`,
     "aria-label": `Point ${i} ${axis.toUpperCase()}`, autocomplete: "off",
-    onchange: (event) => typed_pixel(app, i, axis, event.target.value, cell),
+    onchange: (event) => typed_pixel(app, i, axis, event.target.value),
     onkeydown: (event) => {
-      if (event.key === "Enter") typed_pixel(app, i, axis, event.target.value, cell);
+      if (event.key === "Enter") typed_pixel(app, i, axis, event.target.value);
     },
   });
-  cell.append(input, el("span", { class: "reading" }));
-  return cell;
+  return { cell: el("td", { class: "pixel-cell" }, input, note), input, note };
 }
 
-function row_for(app, i) {
-  const method = app.method, work = current_work(app);
-  const pixel = point_pixel(method, work, i);
-  const row = el("tr", { "data-index": i, class: i === app.selected ? "selected" : null });
+function build_row(app, i) {
+  const method = app.method;
+  const row = el("tr", { "data-index": i });
   const pick = el("button", {
     type: "button", class: "point-number", title: "Select this point and show it",
     "aria-label": `Select point ${i} (${point_label(method, i)})`,
     onclick: () => app.dom.select_and_show(i),
   }, String(i));
   row.append(el("td", {}, pick), el("td", { class: "point-name" }, point_label(method, i)));
-  if (method === "conecal") {
-    const lat = work.lat[Math.floor(i / 3)], lon = work.lon[i % 3];
-    row.append(el("td", { class: "point-geo" }, lat || "?", " / ", lon || "?"));
+  const parts = { row, geo: null, residual: null };
+  if (method === "conecal" || method === "rectcal") {
+    parts.geo = el("td", { class: "point-geo" });
+    row.append(parts.geo);
   }
-  if (method === "rectcal") {
-    const lat = work.lat[i === 2 ? 1 : 0], lon = work.lon[i === 1 ? 1 : 0];
-    row.append(el("td", { class: "point-geo" }, lat || "?", " / ", lon || "?"));
-  }
-  row.append(pixel_cell(app, i, "x", pixel?.x), pixel_cell(app, i, "y", pixel?.y));
+  const x = pixel_cell(app, i, "x"), y = pixel_cell(app, i, "y");
+  app.panel.pixels.set(i, { x, y });
+  row.append(x.cell, y.cell);
   if (per_point_positions(method)) {
     for (const [field, name] of [["lat", "Latitude"], ["lon", "Longitude"]]) {
       const { input, line } = value_input(app, `point:${i}:${field}`, `Point ${i} ${name}`, true);
@@ -263,26 +274,22 @@ function row_for(app, i) {
     }
   }
   if (method === "lsqcal") {
-    const r = app.residuals?.points?.[i];
-    row.append(el("td", { class: `residual${r?.blunder ? " blunder" : ""}` }, r ? r.text : ""));
+    parts.residual = el("td", { class: "residual" });
+    row.append(parts.residual);
   }
-  row.append(el("td", {}, el("button", {
+  parts.remove = el("button", {
     type: "button", class: "delete", "aria-label": `Delete point ${i}`, title: "Delete this point's pixel",
-    disabled: pixel === null && method !== "lsqcal" ? true : null,
     onclick: () => remove(app, i),
-  }, "✕")));
-  return row;
+  }, "✕");
+  row.append(el("td", {}, parts.remove));
+  return parts;
 }
 
-// Builds the fields and the table of the chosen method, keeping the focus
-// and the caret where they were.
-export function draw_panel(app) {
+function build_panel(app, structure) {
   const method = app.method;
   const work = current_work(app);
-  const focus = document.activeElement;
-  const focus_key = focus?.dataset?.key;
-  const caret = focus_key ? [focus.selectionStart, focus.selectionEnd] : null;
-
+  const focus_key = document.activeElement?.dataset?.key;
+  app.panel = { structure, values: new Map(), pixels: new Map(), rows: [] };
   app.dom.method_summary.textContent = descriptions[method].summary;
   app.dom.values_summary.textContent = descriptions[method].values;
 
@@ -292,8 +299,7 @@ export function draw_panel(app) {
   for (const field of fields) {
     const { input, line } = value_input(app, field.key, field.label, false);
     input.id = `field-${field.key.replace(":", "-")}`;
-    field_box.append(el("div", { class: "field" },
-      el("label", { for: input.id }, field.label), input, line));
+    field_box.append(el("div", { class: "field" }, el("label", { for: input.id }, field.label), input, line));
   }
   field_box.hidden = fields.length === 0;
 
@@ -303,26 +309,67 @@ export function draw_panel(app) {
   if (per_point_positions(method)) head.push("latitude", "longitude");
   if (method === "lsqcal") head.push("residual");
   head.push("");
-  const table = app.dom.point_table;
-  table.replaceChildren(el("thead", {}, el("tr", {}, ...head.map((h) => el("th", { scope: "col" }, h)))));
   const body = el("tbody");
-  for (let i = 0; i < point_count(method, work); ++i) body.append(row_for(app, i));
-  table.append(body);
+  for (let i = 0; i < point_count(method, work); ++i) {
+    const parts = build_row(app, i);
+    app.panel.rows.push(parts);
+    body.append(parts.row);
+  }
+  app.dom.point_table.replaceChildren(el("thead", {}, el("tr", {}, ...head.map((h) => el("th", { scope: "col" }, h)))), body);
+  // A field that had the focus keeps it (lsqcal's rows are built again
+  // when a point is added or deleted).
+  if (focus_key) app.dom.side.querySelector(`[data-key="${CSS.escape(focus_key)}"]`)?.focus({ preventScroll: true });
+}
+
+// Shows the method's fields and table as the work and the programs'
+// answers stand now.
+export function draw_panel(app) {
+  const method = app.method;
+  const work = current_work(app);
+  const structure = `${method}:${point_count(method, work)}`;
+  if (app.panel?.structure !== structure) build_panel(app, structure);
+  const verdicts = current_verdicts(app);
+  for (const [key, { input, line, compact }] of app.panel.values) {
+    const text = value_of(method, work, key);
+    if (input.value !== text && document.activeElement !== input) input.value = text;
+    const verdict = verdicts[key];
+    const current = verdict && verdict.text === text ? verdict : undefined;
+    fill_verdict(line, current, compact);
+    if (current?.accepted === false) input.setAttribute("aria-invalid", "true");
+    else input.removeAttribute("aria-invalid");
+  }
+  app.panel.rows.forEach((parts, i) => {
+    const pixel = point_pixel(method, work, i);
+    parts.row.classList.toggle("selected", i === app.selected);
+    for (const axis of ["x", "y"]) {
+      const { input, note } = app.panel.pixels.get(i)[axis];
+      const value = pixel ? String(pixel[axis]) : method === "quadcal" ? "" : String(work.points[i]?.[axis] ?? "");
+      if (input.value !== value && document.activeElement !== input) {
+        input.value = value;
+        note.textContent = "";
+        note.className = "reading";
+      }
+    }
+    if (parts.geo) {
+      const lat = method === "conecal" ? work.lat[Math.floor(i / 3)] : work.lat[i === 2 ? 1 : 0];
+      const lon = method === "conecal" ? work.lon[i % 3] : work.lon[i === 1 ? 1 : 0];
+      parts.geo.textContent = `${lat || "?"} / ${lon || "?"}`;
+    }
+    if (parts.residual) {
+      const r = app.residuals?.points?.[i];
+      parts.residual.textContent = r ? r.text : "";
+      parts.residual.classList.toggle("blunder", Boolean(r?.blunder));
+    }
+    parts.remove.disabled = pixel === null && method !== "lsqcal";
+  });
 
   const next = next_point(method, work);
   app.dom.hint.textContent = !app.image ? "Open a scan first."
     : next === null ? "All points are placed: drag a marker, or select one and use the arrow keys to move it."
       : method === "lsqcal" ? `Click the next point on the scan (it becomes point ${next}).`
         : `Click point ${next} (${point_label(method, next)}) on the scan.`;
-
-  if (focus_key) {
-    const again = app.dom.side.querySelector(`[data-key="${CSS.escape(focus_key)}"]`);
-    if (again && again !== focus) {
-      again.focus({ preventScroll: true });
-      if (caret && again.setSelectionRange) again.setSelectionRange(caret[0], caret[1]);
-    }
-  }
 }
+
 
 // The markers that the view draws for the chosen method.
 export function view_marks(app) {

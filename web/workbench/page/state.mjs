@@ -18,6 +18,7 @@
 //   app.overlay     { svg, message, graticule, labels, round_trip, step }
 //   app.mark        the pixel marked from a typed position, or null
 //   app.residuals   lsqcal's report of the current points, or null
+//   app.panel       the fields and table of the points panel (points.mjs)
 
 import { empty_work, method_names } from "./methods.mjs";
 
@@ -43,6 +44,7 @@ export function new_state() {
     overlay: { svg: null, message: "", graticule: true, labels: true, round_trip: false, step: "" },
     mark: null,
     residuals: null,
+    panel: null,
     listeners: new Map(),
   };
 }
