@@ -232,6 +232,8 @@ async function typed_pixel(app, i, axis, text) {
   if (!reading.accepted) return say(`Refused: ${why_pixel_refused(text)}`, true);
   if (reading.value === null) return say(`read as ${reading.shown}: too far out to place`, true);
   set_coordinate(method, work, i, axis, reading.value);
+  const cell = app.panel.pixels.get(i)?.[axis];
+  if (cell) cell.input.value = String(reading.value);  // the number the program reads
   const other = axis === "x" ? "Y" : "X";
   say(method !== "quadcal" && point_pixel(method, work, i) === null ? `${other} still missing` : "", false);
   work_changed(app, "points");
