@@ -92,6 +92,10 @@ export function attach_ed50(app) {
   const d = app.dom;
   let last = null;
   d.ed50_convert.addEventListener("click", async () => {
+    if (!app.engine) {
+      d.ed50_status.textContent = "The engine is still starting.";
+      return;
+    }
     d.ed50_status.textContent = "Converting…";
     const positions = await convert(app.engine, pasted_positions(d.ed50_input.value));
     last = positions;

@@ -118,6 +118,10 @@ function missing_words(app, missing, refused) {
 async function calibrate(app) {
   const d = app.dom;
   const method = app.method;
+  if (!app.engine) {
+    d.calibrate_status.textContent = "The engine is still starting.";
+    return;
+  }
   app.file_name = block_file_name(d.file_name.value);
   d.file_name.value = app.file_name;
   if (method === "lsqcal" && !app.engine.has("lsqcal")) {
@@ -448,6 +452,7 @@ async function start() {
   d.engine_status.textContent = `Engine ready: ${app.engine.programs.join(", ")}`;
   document.body.dataset.engine = "ready";
   show_exports(app);
+  points.check_all(app);
   redraw_view();
 }
 

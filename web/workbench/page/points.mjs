@@ -48,6 +48,7 @@ async function check_value(app, method, key) {
   const work = app.work[method];
   const verdicts = app.verdicts[method];
   const text = value_of(method, work, key);
+  if (!app.engine) return;  // checked once the engine is open (check_all)
   if (text === "") {
     delete verdicts[key];
     changed(app, "values");
@@ -217,6 +218,7 @@ function value_input(app, key, label, compact) {
 // A typed pixel of point i: the program says whether it takes the line and
 // which whole number it reads.
 async function typed_pixel(app, i, axis, text) {
+  if (!app.engine) return;
   const method = app.method, work = current_work(app);
   const note = app.panel.pixels.get(i)?.[axis].note;
   const say = (words, refused) => {

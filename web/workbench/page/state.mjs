@@ -8,7 +8,8 @@
 //   app.work        per method, what the user gave (methods.mjs)
 //   app.verdicts    per method and entry key, what the programs said of it:
 //                   { text, accepted, message, shown } (the text it is about)
-//   app.image       the open scan: { name, width, height, levels, bytes? }
+//   app.image       the open scan: { name, width, height, levels, file }
+//   app.expected_scan  the scan a session was made on, until a scan is opened
 //   app.view        { left, top, zoom }: the image pixel at the view's top-left
 //                   corner, and screen pixels per image pixel
 //   app.selected    the selected point's number, or null
@@ -36,6 +37,7 @@ export function new_state() {
     work,
     verdicts,
     image: null,
+    expected_scan: null,
     view: { left: 0, top: 0, zoom: 1 },
     selected: null,
     file_name: "map.txt",

@@ -19,8 +19,6 @@ export function shown(text) {
   return text.replaceAll("\u00a1", "\u00b0").replaceAll("\u0007", "\u237e");
 }
 
-export const utf8 = (text) => new TextEncoder().encode(text);
-
 // One answer line: what the user typed, without line ends (an input field
 // has none, a pasted text may).
 export function answer_line(text) {
