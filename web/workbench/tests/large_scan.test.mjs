@@ -73,14 +73,14 @@ test(`a ${side} x ${side} scan opens; zoom to 16 screen pixels per image pixel; 
     `under the cursor: ${before_x}, ${before_y} before, ${after_x}, ${after_y} after`);
 
   // The pixel under the cursor, whole pixels as the programs count them:
-  // anywhere within pixel (c, c) it reads c, c; past its right
-  // edge 6001.
+  // anywhere within pixel (c, c) it reads c, c; past its right edge,
+  // c + 1.
   await page.mouse.move(zoomed.x + zoom * 0.4, zoomed.y - zoom * 0.4);
   await page.waitForFunction((text) => document.getElementById("cursor-pixel").textContent === text, `X ${c}  Y ${c}`);
   await page.mouse.move(zoomed.x + zoom * 0.6, zoomed.y);
   await page.waitForFunction((text) => document.getElementById("cursor-pixel").textContent === text, `X ${c + 1}  Y ${c}`);
 
-  // The scan's drawn column c is where the view says: a band of black
+  // The scan's drawn column (c) is where the view says: a band of black
   // exactly one image pixel (zoom screen pixels) wide, in a tile away from
   // the first.
   const row = Math.round(zoomed.y + 3 * zoom);
@@ -92,7 +92,7 @@ test(`a ${side} x ${side} scan opens; zoom to 16 screen pixels per image pixel; 
   const band = [left_edge + dark[0], left_edge + dark[dark.length - 1] + 1];
   const expected = [zoomed.x - zoom / 2, zoomed.x + zoom / 2];
   assert.ok(Math.abs(band[0] - expected[0]) <= 1 && Math.abs(band[1] - expected[1]) <= 1,
-    `column c drawn at ${band}, the view puts it at ${expected}`);
+    `column ${c} drawn at ${band}, the view puts it at ${expected}`);
 
   assert.deepEqual(errors, []);
   await page.close();
