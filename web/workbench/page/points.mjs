@@ -84,8 +84,10 @@ export async function check_all(app) {
   }
 }
 
-const pending = new Map();  // key -> timer
+// Checks a typed value once the typing pauses (app.pending_checks: entry
+// key -> timer).
 function schedule_check(app, method, key) {
+  const pending = app.pending_checks;
   clearTimeout(pending.get(key));
   pending.set(key, setTimeout(() => {
     pending.delete(key);

@@ -20,6 +20,7 @@
 //   app.mark        the pixel marked from a typed position, or null
 //   app.residuals   lsqcal's report of the current points, or null
 //   app.panel       the fields and table of the points panel (points.mjs)
+//   app.pending_checks  typed values waiting to be checked (points.mjs)
 
 import { empty_work, method_names } from "./methods.mjs";
 
@@ -47,6 +48,7 @@ export function new_state() {
     mark: null,
     residuals: null,
     panel: null,
+    pending_checks: new Map(),
     listeners: new Map(),
   };
 }
