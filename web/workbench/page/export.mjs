@@ -1,0 +1,57 @@
+// What the user takes away: the block file exactly as the program wrote it,
+// the answer file that reproduces it on the console, the session file, and,
+// when the engine has blockexport, the files for GDAL and QGIS.
+
+import { stem, base_name } from "./text.mjs";
+
+// Offers bytes (or text, as UTF-8) as a download named `name`.
+export function download(name, data, type = "application/octet-stream") {
+  const blob = data instanceof Blob ? data : new Blob([data], { type });
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  link.style.display = "none";
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+// The name of the answer file for a block file: "map.txt" -> "map-answers.txt".
+export const answers_name = (block_name) => `${stem(block_name)}-answers.txt`;
+
+// blockexport's outputs: option, file name from the block's and the scan's
+// names, and whether it needs the image itself (a VRT references it).
+export function blockexport_kinds(result, image) {
+  const base = stem(result.name);
+  const image_base = image ? stem(image.name) : base;
+  const world_ending = { png: "pgw", jpg: "jgw", jpeg: "jgw", tif: "tfw", tiff: "tfw" }[
+    (image?.name ?? "").split(".").pop().toLowerCase()] ?? "wld";
+  // A world file is for three-value blocks; blockexport says so for others.
+  return [
+    { option: "--world", label: "World file and .prj", name: `${image_base}.${world_ending}` },
+    { option: "--vrt", label: "GDAL VRT", name: `${image_base}.vrt`, needs_image: true },
+    { option: "--points", label: "QGIS Georeferencer points", name: `${image_base}.points` },
+    { option: "--gcps", label: "GCP list for gdal_translate", name: `${base}-gcps.txt` },
+  ];
+}
+
+// Runs blockexport for one kind. Resolves to { files: { name: bytes } } with
+// every file it wrote (a world file comes with its .prj), or { message }.
+export async function run_blockexport(engine, result, image, kind) {
+  const files = { [result.name]: result.block };
+  const args = [kind.option];
+  if (kind.needs_image && image?.file) {
+    const image_name = base_name(image.name);
+    files[image_name] = new Uint8Array(await image.file.arrayBuffer());
+    args.push("--image", image_name);
+  } else {
+    args.push("--size", `${image.width}x${image.height}`);
+  }
+  args.push("-o", kind.name, result.name);
+  const run = await engine.run("blockexport", { args, files });
+  const written = Object.fromEntries(Object.entries(run.files).filter(([name]) => !(name in files)));
+  if (run.status === 0 && Object.keys(written).length > 0) return { files: written };
+  return { message: run.err.trim() || `blockexport ended with status ${run.status}` };
+}

@@ -1,0 +1,107 @@
+// lsqcal in the workbench: any number of points, fitted by least squares;
+// the residual of every point shows beside its marker and in the table, and
+// a suspected blunder is highlighted. lsqcal reads a point list (one point a
+// line, "LAT LON X Y", decimal degrees) from the file named on its command
+// line, writes the block with -o and its report with --report json.
+//
+// The positions are typed in the suite's angle notation like everywhere in
+// the workbench; the point list gets the decimal degrees that the suite's
+// angle entry reads from them (as the programs show them, six decimals).
+//
+// The report's form is lsqcal's: this module expects an object with a list
+// of points in the order of the list, "points" (or "residuals"), each
+// with some of: dx, dy, distance (pixels), metres (pixel-to-geo residual),
+// leave_one_out (pixels), blunder (true for a suspected blunder); and
+// optionally "blunders": a list of point numbers, and "rms"/"max" figures.
+// Other names are shown as they come.
+
+import { byte_text } from "./text.mjs";
+
+export const minimum_points = 3;
+
+// The point list for lsqcal from the current points: resolves to
+// { text, count } or { missing: "why" }.
+export function point_list(app) {
+  const work = app.work.lsqcal;
+  const verdicts = app.verdicts.lsqcal;
+  const lines = [];
+  for (let i = 0; i < work.points.length; ++i) {
+    const p = work.points[i];
+    const lat = verdicts[`point:${i}:lat`], lon = verdicts[`point:${i}:lon`];
+    const ready = (v, text) => v?.accepted === true && v.text === text && v.decimal !== undefined;
+    if (p.x === null || p.y === null) return { missing: `point ${i} is not placed` };
+    if (!ready(lat, p.lat) || !ready(lon, p.lon)) return { missing: `point ${i} has no accepted position` };
+    lines.push(`${lat.decimal} ${lon.decimal} ${p.x} ${p.y}`);
+  }
+  if (lines.length < minimum_points) return { missing: `lsqcal needs at least ${minimum_points} points` };
+  return { text: lines.join("\n") + "\n", count: lines.length };
+}
+
+const number = (v) => (typeof v === "number" && Number.isFinite(v) ? v : undefined);
+const first = (...values) => values.find((v) => v !== undefined);
+
+// The report's points as rows for the table and the markers.
+export function residual_rows(report) {
+  const list = Array.isArray(report?.points) ? report.points : Array.isArray(report?.residuals) ? report.residuals : [];
+  const named_blunders = new Set(Array.isArray(report?.blunders) ? report.blunders.map(Number) : []);
+  return list.map((p, i) => {
+    const distance = number(first(p.distance, p.pixels, p.geo_to_pixel?.distance));
+    const metres = number(first(p.metres, p.meters, p.pixel_to_geo?.metres, p.pixel_to_geo_m));
+    const loo = number(first(p.leave_one_out, p.loo, p.leave_one_out_distance));
+    const blunder = p.blunder === true || p.suspect === true || named_blunders.has(Number(first(p.number, p.point, i)));
+    const parts = [];
+    if (distance !== undefined) parts.push(`${distance.toFixed(2)} px`);
+    if (metres !== undefined) parts.push(`${metres.toFixed(1)} m`);
+    if (loo !== undefined) parts.push(`leave-one-out ${loo.toFixed(2)} px`);
+    return {
+      text: parts.length ? parts.join(", ") : JSON.stringify(p),
+      short: distance !== undefined ? `${distance.toFixed(1)} px` : "",
+      blunder,
+    };
+  });
+}
+
+// Runs lsqcal on the current points. Resolves to a result for app.result
+// (see calibrate.mjs) with `report` and `rows`, or { missing }.
+export async function run_lsqcal(app, file_name) {
+  const list = point_list(app);
+  if (list.missing) return { missing: list.missing };
+  const run = await app.engine.run("lsqcal", {
+    args: ["--report", "json", "-o", file_name, "points.txt"],
+    files: { "points.txt": list.text },
+  });
+  const made = {
+    method: "lsqcal", program: "lsqcal", answers: list.text, status: run.status,
+    transcript: run.out + run.err, width: app.image?.width, height: app.image?.height,
+  };
+  let report = null;
+  try {
+    report = JSON.parse(run.out);
+  } catch {
+    report = null;
+  }
+  const rows = residual_rows(report);
+  const block = run.files[file_name];
+  if (run.status === 0 && block) {
+    return { ...made, ok: true, name: file_name, block, block_text: byte_text(block), report, rows };
+  }
+  return { ...made, ok: false, report, rows, failure: run.err.trim() || `lsqcal ended with status ${run.status}` };
+}
+
+// Keeps app.residuals up to date while points are placed and typed: a run
+// after each pause, when lsqcal is in the engine and enough points are ready.
+export function residual_watch(app, show) {
+  let timer = null;
+  let generation = 0;
+  return () => {
+    clearTimeout(timer);
+    if (app.method !== "lsqcal" || !app.engine?.has("lsqcal")) return;
+    timer = setTimeout(async () => {
+      const mine = ++generation;
+      const result = await run_lsqcal(app, "residuals.txt");
+      if (mine !== generation) return;
+      app.residuals = result.missing ? null : { points: result.rows, ok: result.ok, failure: result.failure };
+      show();
+    }, 300);
+  };
+}

@@ -1,0 +1,67 @@
+// The result on the scan: blockview draws the graticule that a block
+// implies (and, for nine-value blocks, the round-trip layer with its
+// legend) as an SVG in image pixels; its layers are laid over the view.
+
+import { changed } from "./state.mjs";
+import { byte_text } from "./text.mjs";
+
+const layer_ids = ["round-trip", "graticule", "labels", "legend"];
+
+// Runs blockview on the block for the scan's size. Resolves to
+// { svg (text) } or { message } when blockview refused.
+export async function run_blockview(engine, block, name, width, height, step) {
+  const args = ["--size", `${width}x${height}`];
+  if (String(step).trim() !== "") args.push("--step", String(step).trim());
+  args.push("-o", "overlay.svg", name);
+  const result = await engine.run("blockview", { args, files: { [name]: block } });
+  if (result.status === 0 && result.files["overlay.svg"]) {
+    return { svg: new TextDecoder().decode(result.files["overlay.svg"]) };
+  }
+  return { message: (byte_text(result.stderr).trim() || `blockview ended with status ${result.status}`) };
+}
+
+// Draws the overlay of app.result into the view's overlay layer.
+export async function make_overlay(app) {
+  const r = app.result;
+  if (!r?.ok || !app.image) return;
+  app.overlay.message = "Drawing the graticule…";
+  changed(app, "overlay");
+  const made = await run_blockview(app.engine, r.block, r.name, app.image.width, app.image.height, app.overlay.step);
+  if (app.result !== r) return;
+  app.overlay.svg = made.svg ?? null;
+  app.overlay.message = made.message ?? "";
+  place_layers(app);
+  changed(app, "overlay");
+}
+
+// Moves blockview's layers into the view's overlay element, shown or hidden
+// as the user chose.
+export function place_layers(app) {
+  const layer = app.dom.overlay_layer;
+  layer.replaceChildren();
+  if (!app.overlay.svg) return;
+  const document_svg = new DOMParser().parseFromString(app.overlay.svg, "image/svg+xml").documentElement;
+  for (const id of layer_ids) {
+    const group = document_svg.querySelector(`#${id}`);
+    if (!group) continue;
+    const copy = document.importNode(group, true);
+    copy.id = `overlay-${id}`;
+    layer.append(copy);
+  }
+  show_layers(app);
+}
+
+export function show_layers(app) {
+  const layer = app.dom.overlay_layer;
+  const set = (id, visible) => {
+    const group = layer.querySelector(`#overlay-${id}`);
+    if (group) group.style.display = visible ? "" : "none";
+  };
+  set("graticule", app.overlay.graticule);
+  set("labels", app.overlay.graticule && app.overlay.labels);
+  set("round-trip", app.overlay.round_trip);
+  set("legend", app.overlay.round_trip);
+}
+
+// Whether the overlay has a round-trip layer (nine-value blocks).
+export const has_round_trip = (app) => Boolean(app.dom.overlay_layer.querySelector("#overlay-round-trip"));

@@ -1,0 +1,394 @@
+// The calibration points and the values typed for them: the fields of the
+// chosen method, the table of points, the changes a click, a drag, an arrow
+// key or a delete makes, and the checks of every typed value by the
+// method's own program (engine.mjs).
+
+import {
+  descriptions, dialogue_entries, dialogue_program, grid_fields, delete_point, markers,
+  next_point, per_point_positions, place_point, point_count, point_label, point_pixel,
+  set_coordinate, set_value, value_of,
+} from "./methods.mjs";
+import {
+  entry_accepted, read_angle_as, read_pixel_as, why_angle_refused, why_pixel_refused,
+} from "./engine.mjs";
+import { changed, current_verdicts, current_work } from "./state.mjs";
+import { el, shown } from "./text.mjs";
+
+const check_delay = 150;  // milliseconds after the last key before a value is checked
+
+// Whether the program accepted this entry's current text.
+function accepted_now(verdicts, entry) {
+  if (entry.kind === "pixel") return true;  // placed pixels are whole numbers
+  const verdict = verdicts[entry.key];
+  return verdict !== undefined && verdict.text === entry.text && verdict.accepted === true;
+}
+
+// Every entry is there and accepted: the calibration can run.
+export function entries_ready(app) {
+  const entries = dialogue_entries(app.method, current_work(app));
+  const verdicts = current_verdicts(app);
+  const missing = entries.filter((e) => e.text === null);
+  const refused = entries.filter((e) => e.text !== null && !accepted_now(verdicts, e));
+  return { entries, missing, refused, ready: entries.length > 0 && missing.length === 0 && refused.length === 0 };
+}
+
+// The dialogue that asks entry `key`, and where in it: the method's own;
+// for lsqcal, rectfree's first point, which asks the same entries.
+function entry_slot(method, work, key) {
+  const entries = dialogue_entries(method, work);
+  const index = entries.findIndex((e) => e.key === key);
+  if (method !== "lsqcal") return { entries, index };
+  return { entries: entries.slice(0, 4).map((e) => ({ ...e, text: null })), index: index % 4 };
+}
+
+// Asks the method's program about the text of field `key`; the verdict is
+// kept with the text it is about, so a late answer for an older text is
+// dropped.
+async function check_value(app, method, key) {
+  const work = app.work[method];
+  const verdicts = app.verdicts[method];
+  const text = value_of(method, work, key);
+  if (!app.engine) return;  // checked once the engine is open (check_all)
+  if (text === "") {
+    delete verdicts[key];
+    changed(app, "values");
+    return;
+  }
+  if (verdicts[key]?.text === text && verdicts[key].accepted !== null) return;
+  verdicts[key] = { text, accepted: null };
+  changed(app, "values");
+  const { entries, index } = entry_slot(method, work, key);
+  const kind = entries[index].kind;
+  const accepted = await entry_accepted(app.engine, dialogue_program(method), entries, index, text,
+    (e) => accepted_now(verdicts, e));
+  let verdict;
+  if (accepted) {
+    const reading = await read_angle_as(app.engine, kind, text);
+    verdict = { text, accepted: true, shown: reading.shown, value: reading.value, decimal: reading.decimal };
+    if (/^[Ee]/.test(text)) verdict.note = "E is the exit answer: here the program takes it as 0";
+  } else {
+    verdict = { text, accepted: false, message: await why_angle_refused(app.engine, kind, text) };
+  }
+  if (value_of(method, work, key) !== text) return;
+  verdicts[key] = verdict;
+  changed(app, "values");
+}
+
+// Checks every typed value that has no verdict yet (after a session opens,
+// or a method is chosen).
+export async function check_all(app) {
+  const method = app.method;
+  const work = current_work(app);
+  for (const entry of dialogue_entries(method, work)) {
+    if (entry.kind !== "pixel" && entry.text !== null) await check_value(app, method, entry.key);
+  }
+}
+
+// Checks a typed value once the typing pauses (app.pending_checks: entry
+// key -> timer).
+function schedule_check(app, method, key) {
+  const pending = app.pending_checks;
+  clearTimeout(pending.get(key));
+  pending.set(key, setTimeout(() => {
+    pending.delete(key);
+    check_value(app, method, key);
+  }, check_delay));
+}
+
+function work_changed(app, ...also) {
+  if (app.result) app.stale = true;
+  changed(app, ...also);
+}
+
+// --- what the view's clicks and keys do ---
+
+export function place(app, pixel) {
+  const method = app.method, work = current_work(app);
+  const i = next_point(method, work);
+  if (i === null) {
+    app.dom.hint.textContent = "All points are placed: drag a marker, or select one and use the arrow keys.";
+    return;
+  }
+  place_point(method, work, i, pixel.x, pixel.y);
+  app.selected = i;
+  work_changed(app, "points");
+}
+
+export function move(app, index, pixel) {
+  place_point(app.method, current_work(app), index, pixel.x, pixel.y);
+  app.selected = index;
+  changed(app, "points");
+}
+
+// After a drag, the moved marker counts as a change of the work.
+export function moved(app) {
+  work_changed(app, "points");
+}
+
+export function nudge(app, index, dx, dy) {
+  const p = point_pixel(app.method, current_work(app), index);
+  if (!p) return;
+  const x = Math.max(0, Math.min(app.image.width - 1, p.x + dx));
+  const y = Math.max(0, Math.min(app.image.height - 1, p.y + dy));
+  place_point(app.method, current_work(app), index, x, y);
+  work_changed(app, "points");
+}
+
+export function remove(app, index) {
+  delete_point(app.method, current_work(app), index);
+  if (app.method === "lsqcal") app.verdicts.lsqcal = renumbered_verdicts(app.verdicts.lsqcal, index);
+  app.selected = null;
+  work_changed(app, "points", "values");
+}
+
+// lsqcal's points move up when one is deleted, and their verdicts with them.
+function renumbered_verdicts(verdicts, removed) {
+  const out = {};
+  for (const [key, verdict] of Object.entries(verdicts)) {
+    const [kind, i, field] = key.split(":");
+    const n = Number(i);
+    if (n === removed) continue;
+    out[`${kind}:${n > removed ? n - 1 : n}:${field}`] = verdict;
+  }
+  return out;
+}
+
+export function select(app, index) {
+  app.selected = index;
+  changed(app, "points");
+}
+
+export function cycle(app, step) {
+  const placed = markers(app.method, current_work(app)).map((m) => m.index);
+  if (placed.length === 0) return;
+  const at = placed.indexOf(app.selected);
+  const next = at < 0 ? (step > 0 ? 0 : placed.length - 1) : (at + step + placed.length) % placed.length;
+  select(app, placed[next]);
+}
+
+// --- the panel ---
+// The panel is built once per method and number of points, and then kept
+// up to date in place, so that a field keeps its focus, caret and the
+// user's typing while the programs' answers come in. app.panel holds:
+//   structure  the method and number of points it was built for
+//   values     entry key -> { input, line, compact } of each typed value
+//   pixels     point number -> { x, y }: { input, note } of its pixel cells
+//   rows       point number -> { row, geo, residual, remove }
+
+// Fills a value's line with what the program said of it: refused with the
+// reason, or what it reads (in a table cell only the degrees, minutes and
+// seconds it shows).
+function fill_verdict(line, verdict, compact) {
+  line.removeAttribute("role");
+  line.removeAttribute("title");
+  if (!verdict) {
+    line.className = "reading";
+    line.replaceChildren();
+  } else if (verdict.accepted === null) {
+    line.className = "reading checking";
+    line.replaceChildren("checking…");
+  } else if (verdict.accepted === false) {
+    line.className = "reading refused";
+    line.setAttribute("role", "alert");
+    line.replaceChildren(`Refused: ${verdict.message}`);
+  } else {
+    const full = verdict.shown ? `reads as ${shown(verdict.shown)}` : "accepted";
+    const brief = compact && verdict.shown ? `= ${shown(verdict.shown).replace(/^.*\((.*)\)$/, "$1")}` : full;
+    line.className = "reading accepted";
+    line.title = full;
+    line.replaceChildren(brief, verdict.note ? el("span", { class: "note" }, ` (${verdict.note})`) : "");
+  }
+}
+
+function value_input(app, key, label, compact) {
+  const method = app.method;
+  const input = el("input", {
+    type: "text", "data-key": key, spellcheck: "false", autocomplete: "off", "aria-label": label,
+    placeholder: compact ? "47 30 0" : "degrees minutes seconds",
+    oninput: (event) => {
+      set_value(method, app.work[method], key, event.target.value);
+      if (app.result) app.stale = true;
+      schedule_check(app, method, key);
+      changed(app, "result-state");
+    },
+  });
+  const line = el("span", { class: "reading" });
+  app.panel.values.set(key, { input, line, compact });
+  return { input, line };
+}
+
+// A typed pixel of point i: the program says whether it takes the line and
+// which whole number it reads.
+async function typed_pixel(app, i, axis, text) {
+  if (!app.engine) return;
+  const method = app.method, work = current_work(app);
+  const note = app.panel.pixels.get(i)?.[axis].note;
+  const say = (words, refused) => {
+    if (!note) return;
+    note.textContent = words;
+    note.className = refused ? "reading refused" : "reading";
+  };
+  const key = method === "quadcal" ? `grid:${axis}:${axis === "x" ? i % 3 : Math.floor(i / 3)}` : `pixel:${i}:${axis}`;
+  const { entries, index } = entry_slot(method, work, key);
+  const accepted = await entry_accepted(app.engine, dialogue_program(method), entries, index, text,
+    (e) => accepted_now(current_verdicts(app), e));
+  const reading = accepted ? await read_pixel_as(app.engine, axis, text) : { accepted: false };
+  if (!reading.accepted) return say(`Refused: ${why_pixel_refused(text)}`, true);
+  if (reading.value === null) return say(`read as ${reading.shown}: too far out to place`, true);
+  set_coordinate(method, work, i, axis, reading.value);
+  const cell = app.panel.pixels.get(i)?.[axis];
+  if (cell) cell.input.value = String(reading.value);  // the number the program reads
+  const other = axis === "x" ? "Y" : "X";
+  say(method !== "quadcal" && point_pixel(method, work, i) === null ? `${other} still missing` : "", false);
+  work_changed(app, "points");
+}
+
+function pixel_cell(app, i, axis) {
+  const note = el("span", { class: "reading" });
+  const input = el("input", {
+    type: "text", inputmode: "numeric", size: 6, "data-key": `pixel:${i}:${axis}`,
+    "aria-label": `Point ${i} ${axis.toUpperCase()}`, autocomplete: "off",
+    onchange: (event) => typed_pixel(app, i, axis, event.target.value),
+    onkeydown: (event) => {
+      if (event.key === "Enter") typed_pixel(app, i, axis, event.target.value);
+    },
+  });
+  return { cell: el("td", { class: "pixel-cell" }, input, note), input, note };
+}
+
+function build_row(app, i) {
+  const method = app.method;
+  const row = el("tr", { "data-index": i });
+  const pick = el("button", {
+    type: "button", class: "point-number", title: "Select this point and show it",
+    "aria-label": `Select point ${i} (${point_label(method, i)})`,
+    onclick: () => app.dom.select_and_show(i),
+  }, String(i));
+  row.append(el("td", {}, pick), el("td", { class: "point-name" }, point_label(method, i)));
+  const parts = { row, geo: null, residual: null };
+  if (method === "conecal" || method === "rectcal") {
+    parts.geo = el("td", { class: "point-geo" });
+    row.append(parts.geo);
+  }
+  const x = pixel_cell(app, i, "x"), y = pixel_cell(app, i, "y");
+  app.panel.pixels.set(i, { x, y });
+  row.append(x.cell, y.cell);
+  if (per_point_positions(method)) {
+    for (const [field, name] of [["lat", "Latitude"], ["lon", "Longitude"]]) {
+      const { input, line } = value_input(app, `point:${i}:${field}`, `Point ${i} ${name}`, true);
+      row.append(el("td", { class: "geo-cell" }, input, line));
+    }
+  }
+  if (method === "lsqcal") {
+    parts.residual = el("td", { class: "residual" });
+    row.append(parts.residual);
+  }
+  parts.remove = el("button", {
+    type: "button", class: "delete", "aria-label": `Delete point ${i}`, title: "Delete this point's pixel",
+    onclick: () => remove(app, i),
+  }, "✕");
+  row.append(el("td", {}, parts.remove));
+  return parts;
+}
+
+function build_panel(app, structure) {
+  const method = app.method;
+  const work = current_work(app);
+  const focus_key = document.activeElement?.dataset?.key;
+  app.panel = { structure, values: new Map(), pixels: new Map(), rows: [] };
+  app.dom.method_summary.textContent = descriptions[method].summary;
+  app.dom.values_summary.textContent = descriptions[method].values;
+
+  const fields = grid_fields(method);
+  const field_box = app.dom.grid_fields;
+  field_box.replaceChildren();
+  for (const field of fields) {
+    const { input, line } = value_input(app, field.key, field.label, false);
+    input.id = `field-${field.key.replace(":", "-")}`;
+    field_box.append(el("div", { class: "field" }, el("label", { for: input.id }, field.label), input, line));
+  }
+  field_box.hidden = fields.length === 0;
+
+  const head = ["#", method === "conecal" || method === "quadcal" ? "grid point" : method === "rectcal" ? "corner" : "point"];
+  if (method === "conecal" || method === "rectcal") head.push("latitude / longitude");
+  head.push("X", "Y");
+  if (per_point_positions(method)) head.push("latitude", "longitude");
+  if (method === "lsqcal") head.push("residual");
+  head.push("");
+  const body = el("tbody");
+  for (let i = 0; i < point_count(method, work); ++i) {
+    const parts = build_row(app, i);
+    app.panel.rows.push(parts);
+    body.append(parts.row);
+  }
+  app.dom.point_table.replaceChildren(el("thead", {}, el("tr", {}, ...head.map((h) => el("th", { scope: "col" }, h)))), body);
+  // A field that had the focus keeps it (lsqcal's rows are built again
+  // when a point is added or deleted).
+  if (focus_key) app.dom.side.querySelector(`[data-key="${CSS.escape(focus_key)}"]`)?.focus({ preventScroll: true });
+}
+
+// Shows the method's fields and table as the work and the programs'
+// answers stand now.
+export function draw_panel(app) {
+  const method = app.method;
+  const work = current_work(app);
+  const structure = `${method}:${point_count(method, work)}`;
+  if (app.panel?.structure !== structure) build_panel(app, structure);
+  const verdicts = current_verdicts(app);
+  for (const [key, { input, line, compact }] of app.panel.values) {
+    const text = value_of(method, work, key);
+    if (input.value !== text && document.activeElement !== input) input.value = text;
+    const verdict = verdicts[key];
+    const current = verdict && verdict.text === text ? verdict : undefined;
+    fill_verdict(line, current, compact);
+    if (current?.accepted === false) input.setAttribute("aria-invalid", "true");
+    else input.removeAttribute("aria-invalid");
+  }
+  app.panel.rows.forEach((parts, i) => {
+    const pixel = point_pixel(method, work, i);
+    parts.row.classList.toggle("selected", i === app.selected);
+    for (const axis of ["x", "y"]) {
+      const { input, note } = app.panel.pixels.get(i)[axis];
+      const value = pixel ? String(pixel[axis]) : method === "quadcal" ? "" : String(work.points[i]?.[axis] ?? "");
+      if (input.value !== value && document.activeElement !== input) {
+        input.value = value;
+        note.textContent = "";
+        note.className = "reading";
+      }
+    }
+    if (parts.geo) {
+      const lat = method === "conecal" ? work.lat[Math.floor(i / 3)] : work.lat[i === 2 ? 1 : 0];
+      const lon = method === "conecal" ? work.lon[i % 3] : work.lon[i === 1 ? 1 : 0];
+      parts.geo.textContent = `${lat || "?"} / ${lon || "?"}`;
+    }
+    if (parts.residual) {
+      const r = app.residuals?.points?.[i];
+      parts.residual.textContent = r ? r.text : "";
+      parts.residual.classList.toggle("blunder", Boolean(r?.blunder));
+    }
+    parts.remove.disabled = pixel === null && method !== "lsqcal";
+  });
+
+  const next = next_point(method, work);
+  app.dom.hint.textContent = !app.image ? "Open a scan first."
+    : next === null ? "All points are placed: drag a marker, or select one and use the arrow keys to move it."
+      : method === "lsqcal" ? `Click the next point on the scan (it becomes point ${next}).`
+        : `Click point ${next} (${point_label(method, next)}) on the scan.`;
+}
+
+
+// The markers that the view draws for the chosen method.
+export function view_marks(app) {
+  const method = app.method, work = current_work(app);
+  const points = markers(method, work).map((m) => {
+    const r = method === "lsqcal" ? app.residuals?.points?.[m.index] : null;
+    return { ...m, note: r?.short, blunder: r?.blunder };
+  });
+  const lines = [];
+  if (method === "quadcal") {
+    for (const x of work.xs) if (x !== null) lines.push({ x });
+    for (const y of work.ys) if (y !== null) lines.push({ y });
+  }
+  const mark = app.mark ? { x: app.mark.x, y: app.mark.y, label: app.mark.label } : null;
+  return { points, lines, mark };
+}
