@@ -8,12 +8,11 @@
 // the workbench; the point list gets the decimal degrees that the suite's
 // angle entry reads from them (as the programs show them, six decimals).
 //
-// The report's form is lsqcal's: this module expects an object with a list
-// of points in the order of the list, "points" (or "residuals"), each
-// with some of: dx, dy, distance (pixels), metres (pixel-to-geo residual),
-// leave_one_out (pixels), blunder (true for a suspected blunder); and
-// optionally "blunders": a list of point numbers, and "rms"/"max" figures.
-// Other names are shown as they come.
+// The report is lsqcal's --report json: "points", in the order of the list,
+// each with "point" (its number from 1), "distance_px" (geo-to-pixel
+// residual), "geo_m" (pixel-to-geo residual in metres), "loo_px" (how far
+// the fit without the point puts it) and "status" ("used", "excluded");
+// "blunders" lists the numbers of the suspected blunders.
 
 import { byte_text } from "./text.mjs";
 
@@ -42,13 +41,13 @@ const first = (...values) => values.find((v) => v !== undefined);
 
 // The report's points as rows for the table and the markers.
 export function residual_rows(report) {
-  const list = Array.isArray(report?.points) ? report.points : Array.isArray(report?.residuals) ? report.residuals : [];
+  const list = Array.isArray(report?.points) ? report.points : [];
   const named_blunders = new Set(Array.isArray(report?.blunders) ? report.blunders.map(Number) : []);
   return list.map((p, i) => {
-    const distance = number(first(p.distance, p.pixels, p.geo_to_pixel?.distance));
-    const metres = number(first(p.metres, p.meters, p.pixel_to_geo?.metres, p.pixel_to_geo_m));
-    const loo = number(first(p.leave_one_out, p.loo, p.leave_one_out_distance));
-    const blunder = p.blunder === true || p.suspect === true || named_blunders.has(Number(first(p.number, p.point, i)));
+    const distance = number(p.distance_px);
+    const metres = number(p.geo_m);
+    const loo = number(p.loo_px);
+    const blunder = named_blunders.has(Number(first(p.point, i + 1)));
     const parts = [];
     if (distance !== undefined) parts.push(`${distance.toFixed(2)} px`);
     if (metres !== undefined) parts.push(`${metres.toFixed(1)} m`);

@@ -46,7 +46,12 @@ test("lsqcal hook: the point list in decimal degrees as the suite reads the type
     "point:1:lat": accepted("47", "47.000000"), "point:1:lon": accepted("12", "12.000000"),
     "point:2:lat": accepted("49 0 0", "49.000000"), "point:2:lon": accepted("11,5", "11.500000"),
   });
-  const report = { points: [{ distance: 0.1, metres: 2.5, leave_one_out: 0.3 }, { distance: 0.2 }, { distance: 31.2, blunder: true }] };
+  // lsqcal's --report json names its fields so (see lsqcal/report.cpp).
+  const report = {
+    points: [{ point: 1, distance_px: 0.1, geo_m: 2.5, loo_px: 0.3 }, { point: 2, distance_px: 0.2 },
+      { point: 3, distance_px: 31.2 }],
+    blunders: [3],
+  };
   app.engine = stand_in({ out: JSON.stringify(report), files: { "map.txt": new TextEncoder().encode("block\r\n") } });
   const result = await run_lsqcal(app, "map.txt");
   assert.deepEqual(app.engine.calls, [{
@@ -69,7 +74,8 @@ test("lsqcal hook: the point list in decimal degrees as the suite reads the type
   assert.deepEqual(await run_lsqcal(app, "map.txt"), { missing: "point 2 is not placed" });
 
   // Blunders named in a list, and a failure with lsqcal's message.
-  assert.deepEqual(residual_rows({ residuals: [{ distance: 1 }, { distance: 9 }], blunders: [1] }).map((r) => r.blunder), [false, true]);
+  assert.deepEqual(residual_rows({ points: [{ point: 1, distance_px: 1 }, { point: 2, distance_px: 9 }],
+    blunders: [2] }).map((r) => r.blunder), [false, true]);
   app.work.lsqcal.points[2] = { x: 500, y: 160, lat: "49 0 0", lon: "11,5" };
   app.engine = stand_in({ status: 1, err: "lsqcal: the points lie on one line\n" });
   const failed = await run_lsqcal(app, "map.txt");
