@@ -21,6 +21,7 @@
 // format_block gives the whole block as a string for the other tools.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -57,8 +58,14 @@ enum class key_order {
 };
 
 // The spelling of a value that is not a finite number: "NaN" for any NaN,
-// "-Inf" or "Inf".
-const char* not_finite_text(double v);
+// "-Inf" or "Inf". Inline, so that the converter, which shows such values
+// in its positions, links no more of the block code than this.
+inline const char* not_finite_text(double v)
+{
+    if (std::isnan(v))
+        return "NaN";
+    return v < 0 ? "-Inf" : "Inf";
+}
 
 // The writers below work like snprintf: they write at most size - 1
 // characters and a terminating zero into out (nothing when size is 0) and
