@@ -14,7 +14,7 @@ import zlib from "node:zlib";
 
 import { source_root, suite, web_bin } from "./support.mjs";
 
-const largest_module_gzip = 300 * 1024;  // bytes, .mjs and .wasm together
+const largest_module_gzip = 300 * 1000;  // bytes, .mjs and .wasm together
 const text = (bytes) => Buffer.from(bytes).toString("latin1");
 const readme_session = (program) =>
   new Uint8Array(fs.readFileSync(path.join(source_root, "docs/sessions", `${program}.txt`)));
