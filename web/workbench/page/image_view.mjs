@@ -89,10 +89,15 @@ function smallest_zoom(app) {
   return Math.min(1, fit_zoom(app) / 2);
 }
 
+// Screen pixels left free around the fitted scan on every side: blockview
+// writes the graticule's labels in a margin outside the map.
+const label_room = 64;
+
 function fit_zoom(app) {
   if (!app.image) return 1;
   const { width, height } = view_size(app);
-  return Math.min(width / app.image.width, height / app.image.height) * 0.96;
+  const room = (size) => Math.max(size * 0.5, size - 2 * label_room);
+  return Math.min(room(width) / app.image.width, room(height) / app.image.height);
 }
 
 // The view as drawn: at zoom 1 and above the image's origin falls on a
