@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         return status_ok;
     }
     if (options.version) {
-        std::printf("blockexport %s\n", BLOCKEXPORT_VERSION);
+        std::printf("blockexport (Velorin map calibrators) %s\n", BLOCKEXPORT_VERSION);
         return status_ok;
     }
     if (options.kind == output_kind::vrt && options.image_path.empty())

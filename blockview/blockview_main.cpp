@@ -100,7 +100,7 @@ int main(int argc, char** argv)
         return fail(status_usage_error, error + " (see blockview --help)");
     if (options.help || options.version) {
         std::string text = options.help ? std::string(blockview_usage)
-                                        : std::string("blockview ") + BLOCKVIEW_VERSION + "\n";
+                                        : std::string("blockview (Velorin map calibrators) ") + BLOCKVIEW_VERSION + "\n";
         if (!write_whole("", text, error))
             return fail(status_file_error, error);
         return status_ok;

@@ -231,7 +231,7 @@ TEST(BlockexportProgram, HelpAndVersion)
     options.arguments = {"--version"};
     transcript version = run_blockexport(options);
     EXPECT_EQ(0, version.status);
-    EXPECT_EQ(0u, version.output.rfind("blockexport ", 0));
+    EXPECT_EQ(std::string("blockexport (Velorin map calibrators) 1.5\n"), version.output);
 }
 
 TEST(BlockexportProgram, WorldFileTakesTheCoefficientsAsTheyAre)

@@ -368,7 +368,7 @@ TEST(BlockviewProgram, HelpAndVersion)
         EXPECT_NE(std::string::npos, help.output.find(option)) << option;
     blockview_run version = run_blockview(folder, {"--version"});
     EXPECT_EQ(0, version.status);
-    EXPECT_EQ(0u, version.output.rfind("blockview ", 0));
+    EXPECT_EQ(std::string("blockview (Velorin map calibrators) 1.5\n"), version.output);
 }
 
 // Drawn whole at the largest size the round-trip grid is meant for; how
