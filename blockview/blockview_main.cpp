@@ -112,13 +112,14 @@ int main(int argc, char** argv)
     if (!read_block_file(options.block_path, c, error))
         return fail(status_file_error, error);
 
-    int width = options.width, height = options.height;
-    if (width == 0) {
-        if (options.image_path.empty())
-            return fail(status_usage_error,
-                        "the map size is unknown: give --image PATH or --size WxH");
-        if (!read_image_size(options.image_path, width, height, error))
-            return fail(status_file_error, error);
+    int width = 0, height = 0;
+    switch (map_size(options.width, options.height, options.image_path, width, height, error)) {
+    case map_size_found::yes:
+        break;
+    case map_size_found::not_given:
+        return fail(status_usage_error, error);
+    case map_size_found::unreadable:
+        return fail(status_file_error, error);
     }
 
     geo_box box = image_geo_box(c, width, height);

@@ -91,3 +91,19 @@ bool read_image_size(const std::string& path, int& width, int& height, std::stri
     std::fclose(file);
     return ok;
 }
+
+map_size_found map_size(int given_width, int given_height, const std::string& image_path,
+                        int& width, int& height, std::string& error)
+{
+    if (given_width != 0) {
+        width = given_width;
+        height = given_height;
+        return map_size_found::yes;
+    }
+    if (image_path.empty()) {
+        error = "the map size is unknown: give --image PATH or --size WxH";
+        return map_size_found::not_given;
+    }
+    return read_image_size(image_path, width, height, error) ? map_size_found::yes
+                                                             : map_size_found::unreadable;
+}
