@@ -145,7 +145,7 @@ std::uint64_t digits_value(std::uint64_t chunk, int count)
 // below 10^14, so the one division is correctly rounded as above. Longer
 // numbers take the byte-by-byte road.
 template <bool comma_is_point>
-const char* scan_plain_number_padded(const char* p, double& value)
+[[gnu::always_inline]] inline const char* scan_plain_number_padded(const char* p, double& value)
 {
     constexpr int most_digits = 7;
     static const std::uint64_t whole_powers[most_digits + 1] = {
@@ -224,54 +224,49 @@ bool judge_angle(double degrees, double minutes, double seconds, double low, dou
     return low <= value && value <= high;
 }
 
-// Verdicts of quick_angle.
-constexpr int line_refused = 0;
-constexpr int line_accepted = 1;
-constexpr int line_not_plain = -1;
+}  // namespace
 
-// Judges the next answer line, which starts at text in the input buffer
-// (whose bytes end at limit), as angle_from_line would, when it is made of
-// up to three plain numbers (the comma a decimal point) and white space,
-// ends within the buffer, and is no exit answer and not too long:
-// line_accepted with value set, or line_refused, and line_end set to its
-// line end. Any other line (line_not_plain) is left to read_line and
-// angle_from_line. The numbers are read in place, 8 bytes at a time; a
-// number that reaches limit is not taken.
-int quick_angle(const char* text, const char* limit, double low, double high, double& value,
-                const char*& line_end)
+line_verdict judge_buffered_angle(const char* text, const char* limit, double low, double high,
+                                  double& value, const char*& line_end)
 {
     if (text[0] == 'E' || text[0] == 'e')
-        return line_not_plain;
+        return line_verdict::not_plain;
     constexpr int field_count = 3;
     double fields[field_count] = {degrees_unset, 0.0, 0.0};
     const char* p = text;
-    for (int count = 0;; ++count) {
+    int count = 0;
+    for (;; ++count) {
         while (p < limit && *p != '\n' && is_blank(*p))
             ++p;
         if (p == limit)
-            return line_not_plain;  // the line goes on beyond the buffer
+            return line_verdict::not_plain;  // the line goes on beyond the buffer
         if (*p == '\n')
             break;
         if (count == field_count) {  // the rest of the line is ignored
             p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(limit - p)));
             if (p == nullptr)
-                return line_not_plain;
+                return line_verdict::not_plain;
             break;
         }
         // The line end counts as white space after a number.
         const char* number_end = scan_plain_number_padded<true>(p, fields[count]);
         if (number_end == nullptr || number_end >= limit || !is_blank(*number_end))
-            return line_not_plain;
+            return line_verdict::not_plain;
         p = number_end;
     }
     if (p - text > line_size - 1)
-        return line_not_plain;
+        return line_verdict::not_plain;
     line_end = p;
-    return judge_angle(fields[0], fields[1], fields[2], low, high, value) ? line_accepted
-                                                                         : line_refused;
+    // Degrees alone, what a list of decimal positions holds: minutes and
+    // seconds are +0, so the fraction is exactly +0 and the sum is the
+    // degrees plus zero (which turns -0 into +0), without the divisions.
+    if (count == 1) {
+        value = fields[0] + 0.0;
+        return low <= value && value <= high ? line_verdict::accepted : line_verdict::refused;
+    }
+    return judge_angle(fields[0], fields[1], fields[2], low, high, value) ? line_verdict::accepted
+                                                                         : line_verdict::refused;
 }
-
-}  // namespace
 
 int32_t read_pixel(const char* prompt)
 {
@@ -317,12 +312,12 @@ double read_angle(const char* prompt, double low, double high)
         const char* next = nullptr;
         const char* limit = nullptr;
         const char* line_end = nullptr;
-        int verdict = peek_buffer(next, limit)
-                          ? quick_angle(next, limit, low, high, value, line_end)
-                          : line_not_plain;
-        if (verdict != line_not_plain) {
+        line_verdict verdict = peek_buffer(next, limit)
+                                   ? judge_buffered_angle(next, limit, low, high, value, line_end)
+                                   : line_verdict::not_plain;
+        if (verdict != line_verdict::not_plain) {
             skip_to(line_end + 1);
-            if (verdict == line_accepted)
+            if (verdict == line_verdict::accepted)
                 return value;
             refuse();
             continue;

@@ -57,3 +57,22 @@ void scan_angle_fields(const char* text, double& degrees, double& minutes, doubl
 // may have had its commas replaced). read_angle itself judges lines of
 // plain numbers where they lie in the input buffer, with the same result.
 bool angle_from_line(input_line& line, double low, double high, double& value);
+
+// What judge_buffered_angle makes of a line.
+enum class line_verdict {
+    refused,    // read_angle would ring the bell and ask again
+    accepted,   // read_angle would return the value
+    not_plain,  // left to the line reader and angle_from_line
+};
+
+// Judges the answer line that starts at text in the input buffer (whose
+// bytes end at limit, see peek_buffer) as read_angle would, when it is made
+// of up to three plain numbers (the comma a decimal point) and white space,
+// ends within the buffer, and is no exit answer and not too long: accepted,
+// with value set, or refused; line_end is then set to its line end. Any
+// other line is not_plain. The numbers are read in place, 8 bytes at a
+// time; a number that reaches limit is not taken. Takes nothing.
+//   "47 30\n" (-90..90) -> accepted, 47.5   "47 60\n" -> refused
+//   "47 30" (no line end yet), "E\n", "1e5\n" -> not_plain
+line_verdict judge_buffered_angle(const char* text, const char* limit, double low, double high,
+                                  double& value, const char*& line_end);

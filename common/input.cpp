@@ -113,6 +113,13 @@ bool peek_buffer(const char*& next, const char*& end)
     return true;
 }
 
+bool peek_buffered(const char*& next, const char*& end)
+{
+    next = input_next;
+    end = input_end;
+    return input_next < input_end;
+}
+
 void skip_to(const char* next)
 {
     input_next = next;

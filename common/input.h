@@ -33,6 +33,10 @@ bool read_line(input_line& line);
 // when input has ended. May wait for input, like read_line.
 bool peek_buffer(const char*& next, const char*& end);
 
+// What peek_buffer shows, without filling an empty buffer: never waits.
+// Returns false when the buffer holds nothing.
+bool peek_buffered(const char*& next, const char*& end);
+
 // Takes the input up to next (a place that peek_buffer showed).
 void skip_to(const char* next);
 

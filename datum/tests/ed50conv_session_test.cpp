@@ -1,14 +1,22 @@
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <random>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
+#include "answer_lines.h"
+#include "ed50.h"
+#include "reference_angle.h"
+#include "reference_position.h"
 #include "transcript.h"
 
 namespace {
@@ -73,6 +81,138 @@ TEST(Ed50convSession, WholeSessions)
         EXPECT_EQ(0, run.status);
         EXPECT_TRUE(run.files.empty());
         EXPECT_EQ("", run.error_output);
+    }
+}
+
+// ---------------------------------------------------- against the plain road
+
+// One answer line of a long session: mostly positions as a prepared list
+// holds them (six decimals, inside the area of the equations), which the
+// converter takes several at a time, and among them every other kind of
+// line, which takes the ordinary road: degrees, minutes and seconds,
+// commas, numbers out of range or with 60 minutes, blanks before and
+// after, empty lines, lines of more than 79 characters, carriage returns,
+// and the odd forms of the differential tests of the reading.
+std::string session_line(std::mt19937_64& random, bool latitude)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    char text[128];
+    switch (random() % 24) {
+    case 0:  // degrees, minutes and seconds
+        std::snprintf(text, sizeof text, "%d %d %.*f", static_cast<int>(random() % 80),
+                      static_cast<int>(random() % 60), static_cast<int>(random() % 3),
+                      unit(random) * 60);
+        return text;
+    case 1:  // a comma for the point
+        std::snprintf(text, sizeof text, "%.4f", unit(random) * 80);
+        *std::strchr(text, '.') = ',';
+        return text;
+    case 2:  // out of range, or 60 minutes
+        if (random() % 2)
+            std::snprintf(text, sizeof text, "%.6f", (latitude ? 90.0 : 180.0) + unit(random));
+        else
+            std::snprintf(text, sizeof text, "%d 60", static_cast<int>(random() % 80));
+        return text;
+    case 3:  // blanks before and after, a carriage return
+        std::snprintf(text, sizeof text, " \t%.6f %s", unit(random) * 40, random() % 2 ? "\r" : "");
+        return text;
+    case 4:  // empty or blank
+        return random() % 2 ? "" : "  ";
+    case 5:  // too long: more than 79 characters of plain numbers
+        return std::string(70 + random() % 20, ' ') + std::to_string(random() % 80);
+    case 6:
+    case 7:
+    case 8:
+        return answer_line(random);
+    default:  // a prepared list
+        if (latitude)
+            std::snprintf(text, sizeof text, "%.6f", 36 + 35 * unit(random));
+        else
+            std::snprintf(text, sizeof text, "%.6f", -10 + 40 * unit(random));
+        return text;
+    }
+}
+
+// What the converter answers to the lines (each without its line end),
+// done the plain way: every line judged by sscanf (reference_angle), every
+// position shown by snprintf (reference_position).
+std::string plain_session(const std::vector<std::string>& lines)
+{
+    std::string output = banner;
+    std::size_t next = 0;
+    bool ended = false;
+    // Asks until a line is accepted; false at the exit answer or the end.
+    auto ask = [&](const std::string& prompt, double limit, double& value) {
+        for (;;) {
+            output += prompt;
+            if (next == lines.size()) {
+                ended = true;
+                return false;
+            }
+            const std::string& line = lines[next++];
+            if (!line.empty() && (line[0] == 'E' || line[0] == 'e'))
+                return false;
+            if (reference_angle(line, -limit, limit, value))
+                return true;
+            output += "\a";
+        }
+    };
+    geo_position ed50{}, wgs84{};
+    while (ask(latitude_prompt, 90.0, ed50.latitude) && ask(longitude_prompt, 180.0, ed50.longitude)) {
+        ed50_to_wgs84(ed50, wgs84);
+        output += answer(reference_position(wgs84.latitude, wgs84.longitude));
+    }
+    if (ended)
+        output += "\n";
+    return output;
+}
+
+// Where two long texts part, with a little of each around that place: a
+// failure shows this rather than both texts whole.
+std::string where_they_part(const std::string& expected, const std::string& actual)
+{
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        ++at;
+    std::size_t from = at < 80 ? 0 : at - 80;
+    return "the texts part at byte " + std::to_string(at) + "\nexpected: ..."
+           + expected.substr(from, 160) + "\nactual:   ..." + actual.substr(from, 160);
+}
+
+// Long sessions, each some 50 to 150 KB of answers, so that the input
+// buffer (64 KiB) ends inside lines of every kind; each ends in its own way:
+// an exit answer, the end of input after a line end, or a last line
+// without one.
+TEST(Ed50convSession, LongSessionsAgreeWithThePlainRoad)
+{
+    std::mt19937_64 random(1953);
+    const long sessions = scaled(24);
+    for (long session = 0; session < sessions; ++session) {
+        std::vector<std::string> lines;
+        long count = 6000 + static_cast<long>(random() % 12000);
+        for (long i = 0; i < count; ++i)
+            lines.push_back(session_line(random, i % 2 == 0));
+        int ending = static_cast<int>(random() % 3);
+        if (ending == 0)
+            lines.push_back(random() % 2 ? "E" : "exit 47");
+        std::string input;
+        for (const std::string& line : lines)
+            input += line + (random() % 50 == 0 ? "\r\n" : "\n");
+        if (ending == 2)
+            input.pop_back();
+        // A carriage return before the line end is part of the line.
+        std::vector<std::string> read_lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = input.find('\n', start)) != std::string::npos; start = end + 1)
+            read_lines.push_back(input.substr(start, end - start));
+        if (start < input.size())
+            read_lines.push_back(input.substr(start));
+
+        transcript run = run_transcript(program_path("ed50conv"), input);
+        ASSERT_EQ(0, run.status) << "session " << session;
+        std::string expected = plain_session(read_lines);
+        ASSERT_TRUE(expected == run.output)
+            << "session " << session << ": " << where_they_part(expected, run.output);
     }
 }
 
@@ -172,9 +312,10 @@ enum class lost_output {
 };
 
 // The converter stops at the first write that fails, even though its input
-// never ends: the test keeps the input pipe open, with 10,000 positions in
-// it (about 1.2 MB of answers, far more than a pipe holds, so the program
-// cannot be waiting for input when the reader leaves). Reading on to the end
+// never ends: the test keeps the input pipe open, with 40,000 positions in
+// it (about 4 MB of answers, four times what even the widened pipe of a
+// long list holds, so the program cannot be waiting for input when the
+// reader leaves). Reading on to the end
 // of input would hang here; the guard below only turns such a hang into a
 // failure.
 TEST(Ed50convPipes, StopsAtTheFirstFailedWriteThoughItsInputNeverEnds)
@@ -189,7 +330,7 @@ TEST(Ed50convPipes, StopsAtTheFirstFailedWriteThoughItsInputNeverEnds)
          "ed50conv: error writing standard output: No space left on device\n"},
     };
     std::string positions;
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 40000; ++i)
         positions += "52\n10\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.target));
@@ -197,7 +338,8 @@ TEST(Ed50convPipes, StopsAtTheFirstFailedWriteThoughItsInputNeverEnds)
         ASSERT_EQ(0, pipe(input));
         ASSERT_EQ(0, pipe(output));
         ASSERT_EQ(0, pipe(errors));
-        // Fits the empty pipe (64 KiB), so the write cannot block.
+        // Fits the empty pipe once it is widened, so the write cannot block.
+        ASSERT_GE(fcntl(input[1], F_SETPIPE_SZ, 1048576), static_cast<int>(positions.size()));
         ASSERT_EQ(static_cast<ssize_t>(positions.size()),
                   write(input[1], positions.data(), positions.size()));
         int full = open("/dev/full", O_WRONLY);
