@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common_state.h"
@@ -16,6 +18,9 @@ std::size_t output_used = 0;
 
 // Whether text is held until input is awaited (set by hold_output).
 bool output_held = false;
+
+// Whether held output has filled the buffer before (see widen_output_pipe).
+bool buffer_filled = false;
 
 // Ends the program after a failed write of held output.
 [[noreturn]] void end_on_failed_write(int error)
@@ -45,6 +50,22 @@ void write_held()
     }
 }
 
+// Held output that fills the buffer is a long list's answers. Through a
+// pipe of the kernel's usual 64 KiB each buffer would wait several times
+// for the reader to make room, and every wait costs two task switches; a
+// pipe of 1 MiB (the size an unprivileged program may ask for) holds four
+// buffers. The pipe is only ever widened, and a refusal changes nothing.
+void widen_output_pipe()
+{
+#ifdef F_SETPIPE_SZ
+    constexpr int wide_pipe_size = 1048576;
+    struct stat status;
+    if (::fstat(STDOUT_FILENO, &status) == 0 && S_ISFIFO(status.st_mode)
+        && ::fcntl(STDOUT_FILENO, F_GETPIPE_SZ) < wide_pipe_size)
+        ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, wide_pipe_size);
+#endif
+}
+
 // Hands the buffer's text on: held output straight to the descriptor,
 // otherwise to stdout, flushing stdout when asked. Returns false when a
 // write failed.
@@ -61,12 +82,22 @@ bool hand_on(bool flush)
     return written && !std::ferror(stdout);
 }
 
+// Hands the buffer on because it is full.
+void hand_on_full_buffer()
+{
+    if (output_held && !buffer_filled) {
+        buffer_filled = true;
+        widen_output_pipe();
+    }
+    hand_on(false);
+}
+
 }  // namespace
 
 char* output_reserve(std::size_t size)
 {
     if (output_buffer_size - output_used < size)
-        hand_on(false);
+        hand_on_full_buffer();
     return output_buffer + output_used;
 }
 
@@ -84,7 +115,7 @@ namespace {
     while (length > 0) {
         std::size_t room = output_buffer_size - output_used;
         if (room == 0) {
-            hand_on(false);
+            hand_on_full_buffer();
             room = output_buffer_size;
         }
         std::size_t part = length < room ? length : room;
