@@ -150,9 +150,11 @@ test("the same call works in a browser, the .wasm fetched beside suite.mjs", asy
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "velorin-chromium-"));
+  // In a process group of its own, so that its helper processes, which
+  // may still be writing into the profile, end with it.
   const browser = spawn("chromium", ["--headless", "--no-sandbox", "--disable-gpu",
     `--user-data-dir=${profile}`, `http://127.0.0.1:${server.address().port}/test.html`],
-  { stdio: "ignore" });
+  { stdio: "ignore", detached: true });
   const timeout = new Promise((resolve) => setTimeout(() => resolve({ error: "no answer in 60 s" }), 60000).unref());
   try {
     const report = await Promise.race([got_result, timeout]);
@@ -161,9 +163,13 @@ test("the same call works in a browser, the .wasm fetched beside suite.mjs", asy
     assert.match(text(report.stdout), /WGS84-Position is 4\d\.\d{6} \(/);
   } finally {
     const ended = browser.exitCode === null && browser.signalCode === null ? once(browser, "exit") : null;
-    browser.kill();
+    try {
+      process.kill(-browser.pid, "SIGKILL");
+    } catch {
+      // The group has ended already.
+    }
     await ended;
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 200 });
   }
 });
