@@ -229,7 +229,7 @@ bool judge_angle(double degrees, double minutes, double seconds, double low, dou
 line_verdict judge_buffered_angle(const char* text, const char* limit, double low, double high,
                                   double& value, const char*& line_end)
 {
-    if (text[0] == 'E' || text[0] == 'e')
+    if (text == limit || text[0] == 'E' || text[0] == 'e')
         return line_verdict::not_plain;
     constexpr int field_count = 3;
     double fields[field_count] = {degrees_unset, 0.0, 0.0};

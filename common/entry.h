@@ -70,7 +70,8 @@ enum class line_verdict {
 // of up to three plain numbers (the comma a decimal point) and white space,
 // ends within the buffer, and is no exit answer and not too long: accepted,
 // with value set, or refused; line_end is then set to its line end. Any
-// other line is not_plain. The numbers are read in place, 8 bytes at a
+// other line is not_plain, and so is a line of which the buffer holds
+// nothing yet (text at limit). The numbers are read in place, 8 bytes at a
 // time; a number that reaches limit is not taken. Takes nothing.
 //   "47 30\n" (-90..90) -> accepted, 47.5   "47 60\n" -> refused
 //   "47 30" (no line end yet), "E\n", "1e5\n" -> not_plain

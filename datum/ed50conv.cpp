@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "banner.h"
 #include "common_state.h"
 #include "datum_state.h"
@@ -17,8 +19,7 @@ constexpr char answer_opening[] = "WGS84-Position is ";
 template <std::size_t size>
 char* put(char* out, const char (&text)[size])
 {
-    for (std::size_t i = 0; i + 1 < size; ++i)
-        out[i] = text[i];
+    std::memcpy(out, text, size - 1);
     return out + size - 1;
 }
 
