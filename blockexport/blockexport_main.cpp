@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "block_file.h"
+#include "command_line.h"
 #include "control_points.h"
 #include "export_formats.h"
 #include "export_options.h"
@@ -25,9 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int status_ok = 0;
-constexpr int status_file_error = 1;
-constexpr int status_usage_error = 2;
+using tooling::status_done;
+using tooling::status_failed;
+using tooling::status_usage;
 
 int fail(int status, const std::string& message)
 {
@@ -97,25 +98,25 @@ int main(int argc, char** argv)
     export_options options;
     std::string error;
     if (!parse_export_options(argc, argv, options, error))
-        return fail(status_usage_error, error + " (see blockexport --help)");
+        return fail(status_usage, error + " (see blockexport --help)");
     if (options.help) {
         std::fputs(blockexport_usage, stdout);
-        return status_ok;
+        return status_done;
     }
     if (options.version) {
         std::printf("blockexport (Velorin map calibrators) %s\n", BLOCKEXPORT_VERSION);
-        return status_ok;
+        return status_done;
     }
     if (options.kind == output_kind::vrt && options.image_path.empty())
-        return fail(status_usage_error, "a VRT references the map image: give --image PATH");
+        return fail(status_usage, "a VRT references the map image: give --image PATH");
     if (options.output_path.empty() && options.image_path.empty() &&
         options.kind != output_kind::gcps)
-        return fail(status_usage_error, "name the output with -o FILE, or give --image PATH to "
+        return fail(status_usage, "name the output with -o FILE, or give --image PATH to "
                                         "name it after the image");
 
     calibration c;
     if (!read_block_file(options.block_path, c, error))
-        return fail(status_file_error, error);
+        return fail(status_failed, error);
 
     // A VRT lists the bands of the image, so it takes PNG and JPEG images
     // only, whatever --size says; its size must be the image's.
@@ -124,9 +125,9 @@ int main(int argc, char** argv)
         int image_width = 0, image_height = 0;
         if (!read_image_bands(options.image_path, bands, error) ||
             !read_image_size(options.image_path, image_width, image_height, error))
-            return fail(status_file_error, error);
+            return fail(status_failed, error);
         if (options.width != 0 && (image_width != options.width || image_height != options.height))
-            return fail(status_file_error,
+            return fail(status_failed,
                         options.image_path + ": the image is " + std::to_string(image_width) +
                             "x" + std::to_string(image_height) + " pixels, not the " +
                             std::to_string(options.width) + "x" +
@@ -134,22 +135,18 @@ int main(int argc, char** argv)
     }
 
     int width = 0, height = 0;
-    switch (map_size(options.width, options.height, options.image_path, width, height, error)) {
-    case map_size_found::yes:
-        break;
-    case map_size_found::not_given:
-        return fail(status_usage_error, error);
-    case map_size_found::unreadable:
-        return fail(status_file_error, error);
-    }
+    if (map_size_found found =
+            map_size(options.width, options.height, options.image_path, width, height, error);
+        found != map_size_found::yes)
+        return fail(found == map_size_found::not_given ? status_usage : status_failed, error);
     if (!usable_over_image(c, options.block_path, width, height, error))
-        return fail(status_file_error, error);
+        return fail(status_failed, error);
 
     std::vector<output_file> outputs;
     std::string output_path = options.output_path;
     if (options.kind == output_kind::world) {
         if (c.terms != affine_terms)
-            return fail(status_file_error,
+            return fail(status_failed,
                         options.block_path +
                             ": nine values per vector (a biquadratic model); a world file holds "
                             "only an affine one: write a VRT with control points (--vrt)");
@@ -161,7 +158,7 @@ int main(int argc, char** argv)
         int per_side = options.grid != 0 ? options.grid : default_grid;
         std::vector<control_point> points = sample_control_points(c, width, height, per_side);
         if (const control_point* p = first_not_finite(points))
-            return fail(status_file_error,
+            return fail(status_failed,
                         options.block_path + ": C_Long and C_Lat give no finite position at "
                                              "pixel " + exact_decimal(p->pixel) + ", line " +
                             exact_decimal(p->line));
@@ -171,7 +168,7 @@ int main(int argc, char** argv)
             vrt_source source = source_for(options.image_path, output_path);
             source.bands = bands;
             if (has_control_character(source.reference))
-                return fail(status_file_error, options.image_path +
+                return fail(status_failed, options.image_path +
                                                    ": a control character in the name cannot "
                                                    "be written into the VRT");
             source.width = width;
@@ -186,9 +183,9 @@ int main(int argc, char** argv)
             bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
             ok = std::fflush(stdout) == 0 && ok;
             if (!ok)
-                return fail(status_file_error,
+                return fail(status_failed,
                             std::string("standard output: cannot write: ") + std::strerror(errno));
-            return status_ok;
+            return status_done;
         } else {
             outputs.push_back({output_path, gcp_list_text(points)});
         }
@@ -198,6 +195,6 @@ int main(int argc, char** argv)
     if (!options.image_path.empty())
         kept.push_back({options.image_path, "the map image"});
     if (!check_outputs(outputs, kept, error) || !write_outputs(outputs, error))
-        return fail(status_file_error, error);
-    return status_ok;
+        return fail(status_failed, error);
+    return status_done;
 }

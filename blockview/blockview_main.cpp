@@ -8,6 +8,7 @@
 #include <string>
 
 #include "block_file.h"
+#include "command_line.h"
 #include "graticule.h"
 #include "image_size.h"
 #include "options.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-constexpr int status_ok = 0;
-constexpr int status_file_error = 1;
-constexpr int status_usage_error = 2;
+using tooling::status_done;
+using tooling::status_failed;
+using tooling::status_usage;
 
 // Writes "blockview: MESSAGE" as one line: bytes below blank (a line end in
 // a file name) are written as \xNN.
@@ -97,34 +98,30 @@ int main(int argc, char** argv)
     blockview_options options;
     std::string error;
     if (!parse_options(argc, argv, options, error))
-        return fail(status_usage_error, error + " (see blockview --help)");
+        return fail(status_usage, error + " (see blockview --help)");
     if (options.help || options.version) {
         std::string text = options.help ? std::string(blockview_usage)
                                         : std::string("blockview (Velorin map calibrators) ") + BLOCKVIEW_VERSION + "\n";
         if (!write_whole("", text, error))
-            return fail(status_file_error, error);
-        return status_ok;
+            return fail(status_failed, error);
+        return status_done;
     }
     if (output_is_an_input(options, error))
-        return fail(status_usage_error, error + " (see blockview --help)");
+        return fail(status_usage, error + " (see blockview --help)");
 
     calibration c;
     if (!read_block_file(options.block_path, c, error))
-        return fail(status_file_error, error);
+        return fail(status_failed, error);
 
     int width = 0, height = 0;
-    switch (map_size(options.width, options.height, options.image_path, width, height, error)) {
-    case map_size_found::yes:
-        break;
-    case map_size_found::not_given:
-        return fail(status_usage_error, error);
-    case map_size_found::unreadable:
-        return fail(status_file_error, error);
-    }
+    if (map_size_found found =
+            map_size(options.width, options.height, options.image_path, width, height, error);
+        found != map_size_found::yes)
+        return fail(found == map_size_found::not_given ? status_usage : status_failed, error);
 
     geo_box box = image_geo_box(c, width, height);
     if (!box.ok)
-        return fail(status_file_error, no_usable_area_message(options.block_path, box.fault));
+        return fail(status_failed, no_usable_area_message(options.block_path, box.fault));
     // The box lies on the globe, so the default steps (1" to 45 degrees,
     // about a tenth of the box) give at most a few dozen lines; only a
     // step the user chose can exceed the limit.
@@ -133,7 +130,7 @@ int main(int argc, char** argv)
     double lines = std::max(count_multiples(box.lat_min, box.lat_max, lat_step),
                             count_multiples(box.lon_min, box.lon_max, lon_step));
     if (!(lines <= max_lines_per_direction))
-        return fail(status_usage_error,
+        return fail(status_usage,
                     "--step " + options.step_text + " gives " + line_count_text(lines) +
                         " lines over this map; at most " +
                         std::to_string(max_lines_per_direction) + " are drawn each way");
@@ -157,6 +154,6 @@ int main(int argc, char** argv)
     }
 
     if (!write_whole(options.output_path, render_svg(picture), error))
-        return fail(status_file_error, error);
-    return status_ok;
+        return fail(status_failed, error);
+    return status_done;
 }

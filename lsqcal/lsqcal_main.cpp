@@ -14,6 +14,7 @@
 #include "block_format.h"
 #include "blunders.h"
 #include "calibration_fit.h"
+#include "command_line.h"
 #include "options.h"
 #include "output_file.h"
 #include "point_list.h"
@@ -21,9 +22,9 @@
 
 namespace {
 
-constexpr int status_done = 0;
-constexpr int status_failed = 1;
-constexpr int status_usage = 2;
+using tooling::status_done;
+using tooling::status_failed;
+using tooling::status_usage;
 // Bytes read from the point file at a time.
 constexpr std::size_t read_chunk = 1 << 16;
 
