@@ -106,11 +106,7 @@ bool read_line(input_line& line)
 
 bool peek_buffer(const char*& next, const char*& end)
 {
-    if (!refill())
-        return false;
-    next = input_next;
-    end = input_end;
-    return true;
+    return refill() && peek_buffered(next, end);
 }
 
 bool peek_buffered(const char*& next, const char*& end)
