@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "calibration.h"
+#include "pixel.h"
 
 namespace {
 
@@ -163,9 +164,9 @@ geo_box image_geo_box(const calibration& c, int width, int height)
     box.lat_max = box.lon_max = -INFINITY;
     bool any_on_globe = false;
     for (int i = 0; i < box_samples; ++i) {
-        double y = -0.5 + height * (i / (box_samples - 1.0));
+        double y = -pixel_centre_offset + height * (i / (box_samples - 1.0));
         for (int j = 0; j < box_samples; ++j) {
-            double x = -0.5 + width * (j / (box_samples - 1.0));
+            double x = -pixel_centre_offset + width * (j / (box_samples - 1.0));
             double lat = model_latitude(c, x, y), lon = model_longitude(c, x, y);
             if (!std::isfinite(lat) || !std::isfinite(lon)) {
                 box = geo_box{};
@@ -247,7 +248,8 @@ double count_multiples(double lo, double hi, double step)
 std::vector<grid_line> trace_graticule(const calibration& c, int width, int height,
                                        const geo_box& box, double lat_step, double lon_step)
 {
-    const pixel_rect rect{-0.5, -0.5, width - 0.5, height - 0.5};
+    const pixel_rect rect{-pixel_centre_offset, -pixel_centre_offset, width - pixel_centre_offset,
+                          height - pixel_centre_offset};
     double lat_pad = (box.lat_max - box.lat_min) * box_padding;
     double lon_pad = (box.lon_max - box.lon_min) * box_padding;
     double lat_from = std::fmax(box.lat_min - lat_pad, -largest_latitude);

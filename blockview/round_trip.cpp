@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "calibration.h"
+#include "pixel.h"
 
 round_trip_grid sample_round_trip(const calibration& c, int width, int height)
 {
@@ -14,10 +15,11 @@ round_trip_grid sample_round_trip(const calibration& c, int width, int height)
     grid.cell_height = static_cast<double>(height) / grid.rows;
     grid.distance.resize(static_cast<std::size_t>(grid.columns) * grid.rows);
     for (int row = 0; row < grid.rows; ++row) {
-        // Model pixel of the cell centre: the image starts at -0.5.
-        double y = (row + 0.5) * grid.cell_height - 0.5;
+        // Block pixel of the cell centre: the image starts half a pixel
+        // before the first pixel's centre.
+        double y = (row + 0.5) * grid.cell_height - pixel_centre_offset;
         for (int column = 0; column < grid.columns; ++column) {
-            double x = (column + 0.5) * grid.cell_width - 0.5;
+            double x = (column + 0.5) * grid.cell_width - pixel_centre_offset;
             double d = round_trip_distance(c, x, y);
             grid.distance[static_cast<std::size_t>(row) * grid.columns + column] = d;
             if (std::isfinite(d))

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "pixel.h"
+
 namespace {
 
 // Look of the overlay. Sizes that grow with the map are fractions of its
@@ -198,7 +200,7 @@ public:
             if (line.parallel ? p.x < at.x : p.y < at.y)
                 at = p;
         // In SVG units (pixel corners), the image spans 0..width and 0..height.
-        double x = at.x + 0.5, y = at.y + 0.5;
+        double x = at.x + pixel_centre_offset, y = at.y + pixel_centre_offset;
         edge e = edge_of(x, y, line.parallel);
         std::string text = degrees_minutes(line.degrees, line.parallel);
         // The label's extent along its edge: a text height beside the

@@ -3,7 +3,7 @@
 #   cmake --install build/release --prefix /usr/local
 #   cd build/release && cpack -G DEB
 #
-# The six programs go to bin/, their manual pages, gzipped, to
+# The programs of programs.list go to bin/, their manual pages, gzipped, to
 # share/man/man1/, and the README with its figures, the prepared answer
 # files and the Debian copyright and changelog to
 # share/doc/velorin-calibrators/, laid out as in the source tree
@@ -13,7 +13,6 @@
 
 include(GNUInstallDirs)
 
-set(velorin_programs conecal quadcal rectcal rectfree ed50conv blockview lsqcal blockexport)
 set(velorin_package velorin-calibrators)
 set(velorin_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${velorin_package})
 

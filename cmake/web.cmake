@@ -7,8 +7,7 @@
 #   import { run } from "./suite.mjs";
 #   const { status, stdout, stderr, files } = await run("rectcal", { stdin });
 #
-# A program joins the engine by its name in this list.
-set(velorin_web_programs conecal quadcal rectcal rectfree ed50conv blockview lsqcal blockexport)
+# Every program of programs.list joins the engine.
 
 # How every module is linked:
 # - an ES module exporting a factory, each call a fresh instance with its
@@ -36,7 +35,7 @@ set(velorin_web_link_options
   "SHELL:--post-js ${PROJECT_SOURCE_DIR}/web/byte_names.js")
 
 set(velorin_web_module_list "")
-foreach(program IN LISTS velorin_web_programs)
+foreach(program IN LISTS velorin_programs)
   if(NOT TARGET ${program})
     message(FATAL_ERROR "web engine: no program named ${program} in this build")
   endif()

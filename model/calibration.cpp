@@ -2,32 +2,26 @@
 
 #include <cmath>
 
+#include "vector_roles.h"
+
 double model_pixel_x(const calibration& c, double lat, double lon)
 {
-    if (c.terms == affine_terms)
-        return affine_value(c.c_x, lon, lat);
-    return biquad_value(c.c_x, lat, lon);
+    return value_at_position(c.c_x, c.terms, coefficient_vector::c_x, lat, lon);
 }
 
 double model_pixel_y(const calibration& c, double lat, double lon)
 {
-    if (c.terms == affine_terms)
-        return affine_value(c.c_y, lat, lon);
-    return biquad_value(c.c_y, lon, lat);
+    return value_at_position(c.c_y, c.terms, coefficient_vector::c_y, lat, lon);
 }
 
 double model_longitude(const calibration& c, double x, double y)
 {
-    if (c.terms == affine_terms)
-        return affine_value(c.c_long, x, y);
-    return biquad_value(c.c_long, y, x);
+    return value_at_pixel(c.c_long, c.terms, coefficient_vector::c_long, x, y);
 }
 
 double model_latitude(const calibration& c, double x, double y)
 {
-    if (c.terms == affine_terms)
-        return affine_value(c.c_lat, y, x);
-    return biquad_value(c.c_lat, x, y);
+    return value_at_pixel(c.c_lat, c.terms, coefficient_vector::c_lat, x, y);
 }
 
 double round_trip_distance(const calibration& c, double x, double y)

@@ -6,6 +6,7 @@
 #include "pixel.h"
 #include "polynomial_state.h"
 #include "solver.h"
+#include "vector_roles.h"
 
 namespace {
 
@@ -31,26 +32,27 @@ void fill_quadratic_row(matrix_row& row, double w)
 
 }  // namespace
 
-// biquad_value (evaluation.h) fixes the order of the operations.
+// biquad_value (evaluation.h) fixes the order of the operations, and the
+// model's table (vector_roles.h) which variable is u and which v.
 
 int32_t biquad_pixel_x(double latitude, double longitude)
 {
-    return round_to_pixel(biquad_value(C_X, latitude, longitude));
+    return round_to_pixel(value_at_position(C_X, biquad_terms, coefficient_vector::c_x, latitude, longitude));
 }
 
 int32_t biquad_pixel_y(double latitude, double longitude)
 {
-    return round_to_pixel(biquad_value(C_Y, longitude, latitude));
+    return round_to_pixel(value_at_position(C_Y, biquad_terms, coefficient_vector::c_y, latitude, longitude));
 }
 
 double biquad_longitude(double x, double y)
 {
-    return biquad_value(C_Long, y, x);
+    return value_at_pixel(C_Long, biquad_terms, coefficient_vector::c_long, x, y);
 }
 
 double biquad_latitude(double x, double y)
 {
-    return biquad_value(C_Lat, x, y);
+    return value_at_pixel(C_Lat, biquad_terms, coefficient_vector::c_lat, x, y);
 }
 
 int biquad_fit(grid_lines lines, const double* t, const double* value, const double* s,

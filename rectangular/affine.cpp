@@ -3,27 +3,28 @@
 #include "evaluation.h"
 #include "pixel.h"
 #include "rectangular_state.h"
+#include "vector_roles.h"
 
-// affine_value(c, first, second) is second * c[2] + (first * c[1] + c[0]).
+// Which variable each vector takes first is the model's table (vector_roles.h).
 
 int32_t affine_pixel_x(double lat, double lon)
 {
-    return round_to_pixel(affine_value(C_X, lon, lat));
+    return round_to_pixel(value_at_position(C_X, affine_terms, coefficient_vector::c_x, lat, lon));
 }
 
 int32_t affine_pixel_y(double lat, double lon)
 {
-    return round_to_pixel(affine_value(C_Y, lat, lon));
+    return round_to_pixel(value_at_position(C_Y, affine_terms, coefficient_vector::c_y, lat, lon));
 }
 
 double affine_longitude(double x, double y)
 {
-    return affine_value(C_Long, x, y);
+    return value_at_pixel(C_Long, affine_terms, coefficient_vector::c_long, x, y);
 }
 
 double affine_latitude(double x, double y)
 {
-    return affine_value(C_Lat, y, x);
+    return value_at_pixel(C_Lat, affine_terms, coefficient_vector::c_lat, x, y);
 }
 
 void affine_invert()

@@ -21,7 +21,10 @@ const readme_session = (program) =>
 
 test("every program is a module beside suite.mjs, at most 300 KB gzip-compressed", async (t) => {
   const { programs } = await suite();
-  for (const program of ["conecal", "quadcal", "rectcal", "rectfree", "ed50conv", "blockview"]) {
+  const listed = fs.readFileSync(path.join(source_root, "programs.list"), "latin1")
+    .split("\n").filter((line) => /^[a-z0-9]+$/.test(line));
+  assert.ok(listed.length >= 8);
+  for (const program of listed) {
     assert.ok(programs.includes(program), `${program} is in the engine`);
   }
   for (const program of programs) {
