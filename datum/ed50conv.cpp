@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "banner.h"
-#include "common_state.h"
+#include "console_state.h"
 #include "datum_state.h"
 #include "ed50.h"
 #include "entry.h"

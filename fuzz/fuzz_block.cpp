@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "block.h"
-#include "common_state.h"
+#include "calibrator_state.h"
 
 // Room for the largest block, as the polynomial calibrators give it.
 constexpr std::size_t block_storage_size = 4096;

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "common_state.h"
+#include "console_state.h"
 #include "entry.h"
 #include "fixed_format.h"
 #include "float_scan.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common_state.h"
+#include "console_state.h"
 #include "entry.h"
 #include "input.h"
 

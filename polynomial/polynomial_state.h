@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "common_state.h"
+#include "calibrator_state.h"
 #include "evaluation.h"  // biquad_terms, the values per vector: u^j * v^k
 // Points of the calibration grid, numbered 3 * row + column, row 0 at the
 // bottom and column 0 on the left.
@@ -52,7 +52,7 @@ extern double A;
 // Size of result_text in conecal and quadcal: a block of nine values per
 // key is always shorter than 1250 bytes.
 constexpr std::size_t polynomial_result_size = 4096;
-// The storage of result_text (common_state.h) in conecal and quadcal;
+// The storage of result_text (calibrator_state.h) in conecal and quadcal;
 // handed to block_begin by the calibrator, written by the block routines,
 // read by save_result.
 extern char polynomial_result[polynomial_result_size];

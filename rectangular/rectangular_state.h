@@ -41,7 +41,7 @@ extern double A;
 // Size of result_text in rectcal and rectfree: a block of three values per
 // key is always shorter than 450 bytes.
 constexpr std::size_t rectangular_result_size = 1024;
-// The storage of result_text (common_state.h) in rectcal and rectfree;
+// The storage of result_text (calibrator_state.h) in rectcal and rectfree;
 // handed to block_begin by the calibrator, written by the block routines,
 // read by save_result.
 extern char rectangular_result[rectangular_result_size];

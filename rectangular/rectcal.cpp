@@ -4,7 +4,7 @@
 
 #include "affine_calibration.h"
 #include "angle.h"
-#include "common_state.h"
+#include "calibrator_state.h"
 #include "entry.h"
 #include "frame.h"
 #include "position.h"

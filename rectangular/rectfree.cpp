@@ -2,7 +2,7 @@
 
 #include "affine_calibration.h"
 #include "angle.h"
-#include "common_state.h"
+#include "calibrator_state.h"
 #include "entry.h"
 #include "frame.h"
 #include "rectangular_state.h"

@@ -2,7 +2,7 @@
 // systems (two or three unknowns) by which the calibrators fit their models.
 #pragma once
 
-#include "common_state.h"
+#include "calibrator_state.h"
 
 // Solves the system of n unknowns (1 <= n <= 9) held in rows 0..n-1 of
 // matrix: coefficients in columns 0..n-1, right-hand side in column n.

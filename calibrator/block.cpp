@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "block_format.h"
-#include "common_state.h"
+#include "calibrator_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common_state.h"
+#include "console_state.h"
 
 namespace {
 

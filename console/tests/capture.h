@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "common_state.h"
+#include "console_state.h"
 #include "input.h"
 
 // Everything the function writes to standard output while it runs.

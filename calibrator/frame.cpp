@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 #include "characters.h"
-#include "common_state.h"
+#include "calibrator_state.h"
+#include "console_state.h"
 #include "entry.h"
 #include "input.h"
 #include "program.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "block.h"
-#include "common_state.h"
+#include "console_state.h"
 #include "frame.h"
 #include "pixel.h"
 #include "program.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "block.h"
-#include "common_state.h"
+#include "calibrator_state.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "answer_lines.h"
-#include "common_state.h"
+#include "console_state.h"
 #include "entry.h"
 #include "float_scan.h"
 #include "input.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "characters.h"
-#include "common_state.h"
+#include "console_state.h"
 #include "float_scan.h"
 #include "input.h"
 #include "output.h"

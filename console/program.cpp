@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "common_state.h"
+#include "console_state.h"
 #include "input.h"
 
 namespace {

@@ -1,21 +1,11 @@
-// Process-wide state of the common routines. Every variable lives from
-// program start to program end and is defined in common_state.cpp; the
-// library asks no program to define anything. The one other state of the
-// library, the standard-input buffer, is private to the input reader
-// (input.cpp), which alone reads and writes it.
+// Process-wide state of the calibrator core: the solver's matrices, the
+// coefficient block being composed and its scratch text. Every variable
+// lives from program start to program end and is defined in
+// calibrator_state.cpp; the calibrators fill the matrices and hand over the
+// block's storage.
 #pragma once
 
 #include <cstddef>
-
-// Raised by read_pixel and read_angle when a line begins with "E" or "e";
-// they never clear it. Each dialogue loop clears it before its first prompt
-// and tests it after its entries.
-extern bool exit_requested;
-
-// Raised by read_pixel and read_angle (and by the file-name prompt) when
-// standard input has ended; never cleared. Distinct from exit_requested:
-// the converter treats it like an exit answer, a calibrator ends at once.
-extern bool input_ended;
 
 // Augmented matrices of the solver: a system of n unknowns uses rows 0..n-1,
 // coefficients in columns 0..n-1 and the right-hand side in column n.
@@ -47,7 +37,3 @@ extern std::size_t result_text_size;
 // characters, so the line is never cut however odd the value.
 constexpr std::size_t value_text_size = 360;
 extern char value_text[value_text_size];
-
-// Name of the running program, for the one-line message on standard error
-// when standard output could not be written; set by run_program.
-extern const char* program_name;

@@ -1,7 +1,5 @@
-#include "common_state.h"
+#include "calibrator_state.h"
 
-bool exit_requested = false;
-bool input_ended = false;
 double equation_matrix[matrix_rows][matrix_columns];
 double solution[matrix_rows];
 char value_text[value_text_size];
@@ -12,4 +10,3 @@ char no_block[1] = "";
 }  // namespace
 char* result_text = no_block;
 std::size_t result_text_size = sizeof no_block;
-const char* program_name = "velorin";

@@ -1,0 +1,5 @@
+#include "console_state.h"
+
+bool exit_requested = false;
+bool input_ended = false;
+const char* program_name = "velorin";
