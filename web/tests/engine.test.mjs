@@ -110,7 +110,10 @@ test("file names are the program's bytes; names too long for Linux are refused a
 // ed50conv through suite.mjs and posts what it got back.
 test("the same call works in a browser, the .wasm fetched beside suite.mjs", async (t) => {
   if (spawnSync("chromium", ["--version"]).error) {
-    t.skip("chromium not found: install the Debian package chromium to run this test");
+    const why = "chromium not found: install the Debian package chromium to run this test";
+    // A developer's machine may lack chromium; under CI the check must run.
+    assert.ok(process.env.CI !== "true", why);
+    t.skip(why);
     return;
   }
   const page = `<!doctype html><meta charset="utf-8"><script type="module">
