@@ -282,7 +282,7 @@ TEST(LsqcalProgram, HelpVersionAndAFailedWrite)
 }
 
 // The blunder: on a Lambert conformal conic sheet of 3 x 4 degrees drawn
-// with PROJ (tools/lsqcal-accuracy --fixture), the 25 graticule crossings
+// with PROJ (scripts/lsqcal-accuracy --fixture), the 25 graticule crossings
 // read as whole pixels; one X typed 30 pixels off. That point, and only
 // that one, is named, with the hint that its X is wrong; fitted without it,
 // the block is as accurate over the sheet as the block of the 25 correct
