@@ -56,18 +56,9 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/doc/changelog.gz
 
 add_custom_target(velorin_packaging ALL DEPENDS ${velorin_packed})
 
-# Documents, by their path in the source tree, which is also their path
-# under the documentation folder.
-set(velorin_documents
-  README.md
-  docs/calibration-grids.svg
-  docs/blockview-example.svg
-  docs/blockview-example.png
-  examples/conecal-answers.txt
-  examples/quadcal-answers.txt
-  examples/rectcal-answers.txt
-  examples/rectfree-answers.txt
-  examples/ed50-positions.txt)
+# Documents, from their list.
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/documents.list velorin_documents REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/documents.list)
 foreach(document IN LISTS velorin_documents)
   if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${document})
     message(FATAL_ERROR "packaging: ${document} is missing")
