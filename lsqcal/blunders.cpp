@@ -34,7 +34,7 @@ std::string whole_pixel_text(double value)
     return text;
 }
 
-std::string find_hint(const control_point& p, const calibration& block, double tolerance)
+std::string find_hint(const point_reading& p, const calibration& block, double tolerance)
 {
     auto miss = [&](double lat, double lon, double x, double y) {
         return std::hypot(model_pixel_x(block, lat, lon) - x, model_pixel_y(block, lat, lon) - y);
@@ -83,7 +83,7 @@ std::string find_hint(const control_point& p, const calibration& block, double t
 // mask entry is true, under C_X and C_Y fitted to them with the given
 // terms; index gets their places in the list. False when a fit is not
 // determined or a point cannot be left out.
-bool score_points(const std::vector<control_point>& points, const std::vector<bool>& mask,
+bool score_points(const std::vector<point_reading>& points, const std::vector<bool>& mask,
                   model_kind model, term_set x_terms, term_set y_terms, std::vector<int>& index,
                   std::vector<double>& scores, std::vector<double>& distances)
 {
@@ -127,7 +127,7 @@ std::string dms_text(double degrees, angle_kind kind)
     return text;
 }
 
-std::vector<blunder> find_blunders(const std::vector<control_point>& points,
+std::vector<blunder> find_blunders(const std::vector<point_reading>& points,
                                    const std::vector<bool>& used, const fit_settings& settings,
                                    const calibration_fit& fit)
 {
@@ -173,7 +173,7 @@ std::vector<blunder> find_blunders(const std::vector<control_point>& points,
             spread.push_back(f.loo_distance);
     double tolerance = std::max(blunder_floor, hint_spread * median(spread));
     for (blunder& b : found) {
-        const control_point& p = points[static_cast<std::size_t>(b.point)];
+        const point_reading& p = points[static_cast<std::size_t>(b.point)];
         b.expected_x = model_pixel_x(current.block, p.lat, p.lon);
         b.expected_y = model_pixel_y(current.block, p.lat, p.lon);
         b.distance = std::hypot(b.expected_x - p.x, b.expected_y - p.y);

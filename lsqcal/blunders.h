@@ -42,7 +42,7 @@ struct blunder {
 // without the blunders: a reading is named when it lies within
 // max(blunder_floor, 3 x the median leave-one-out distance) of that fit.
 // Nothing is found in an exact fit (as many points as terms).
-std::vector<blunder> find_blunders(const std::vector<control_point>& points,
+std::vector<blunder> find_blunders(const std::vector<point_reading>& points,
                                    const std::vector<bool>& used, const fit_settings& settings,
                                    const calibration_fit& fit);
 

@@ -54,7 +54,7 @@ roles roles_of(int polynomial, model_kind model)
     }
 }
 
-double take(const control_point& p, source s)
+double take(const point_reading& p, source s)
 {
     switch (s) {
     case source::lat:
@@ -104,7 +104,7 @@ std::string pixel_text(double value)
 // than same_pixel_distance in the image; false when there is none. Points
 // are sorted by pixel column (whole part) and row, so that only points in
 // the same or the next column within a pixel's rows are compared.
-bool find_close_pixels(const std::vector<control_point>& points, const std::vector<int>& used,
+bool find_close_pixels(const std::vector<point_reading>& points, const std::vector<int>& used,
                        int& first, int& second)
 {
     struct entry {
@@ -123,7 +123,7 @@ bool find_close_pixels(const std::vector<control_point>& points, const std::vect
     std::sort(sorted.begin(), sorted.end(), before);
     first = second = -1;
     for (const entry& e : sorted) {
-        const control_point& p = points[static_cast<std::size_t>(e.index)];
+        const point_reading& p = points[static_cast<std::size_t>(e.index)];
         for (double column = e.column - 1; column <= e.column + 1; column += 1) {
             entry low{column, e.y - same_pixel_distance, -1};
             for (auto it = std::lower_bound(sorted.begin(), sorted.end(), low, before);
@@ -131,7 +131,7 @@ bool find_close_pixels(const std::vector<control_point>& points, const std::vect
                  ++it) {
                 if (it->index == e.index)
                     continue;
-                const control_point& q = points[static_cast<std::size_t>(it->index)];
+                const point_reading& q = points[static_cast<std::size_t>(it->index)];
                 if (std::hypot(p.x - q.x, p.y - q.y) >= same_pixel_distance)
                     continue;
                 int a = std::min(e.index, it->index), b = std::max(e.index, it->index);
@@ -146,13 +146,13 @@ bool find_close_pixels(const std::vector<control_point>& points, const std::vect
 }
 
 // The first pair of points with exactly the same position.
-bool find_same_positions(const std::vector<control_point>& points, const std::vector<int>& used,
+bool find_same_positions(const std::vector<point_reading>& points, const std::vector<int>& used,
                          int& first, int& second)
 {
     std::vector<int> sorted = used;
     std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-        const control_point& p = points[static_cast<std::size_t>(a)];
-        const control_point& q = points[static_cast<std::size_t>(b)];
+        const point_reading& p = points[static_cast<std::size_t>(a)];
+        const point_reading& q = points[static_cast<std::size_t>(b)];
         if (p.lat != q.lat)
             return p.lat < q.lat;
         if (p.lon != q.lon)
@@ -161,8 +161,8 @@ bool find_same_positions(const std::vector<control_point>& points, const std::ve
     });
     first = second = -1;
     for (std::size_t i = 1; i < sorted.size(); ++i) {
-        const control_point& p = points[static_cast<std::size_t>(sorted[i - 1])];
-        const control_point& q = points[static_cast<std::size_t>(sorted[i])];
+        const point_reading& p = points[static_cast<std::size_t>(sorted[i - 1])];
+        const point_reading& q = points[static_cast<std::size_t>(sorted[i])];
         if (p.lat != q.lat || p.lon != q.lon)
             continue;
         int a = sorted[i - 1], b = sorted[i];
@@ -176,7 +176,7 @@ bool find_same_positions(const std::vector<control_point>& points, const std::ve
 
 // The largest distance of a point from the straight line that fits the
 // pixels best (their principal axis), in pixels.
-double distance_from_line(const std::vector<control_point>& points, const std::vector<int>& used)
+double distance_from_line(const std::vector<point_reading>& points, const std::vector<int>& used)
 {
     double mx = 0, my = 0;
     for (int i : used) {
@@ -252,7 +252,7 @@ double ground_distance(double lat1, double lon1, double lat2, double lon2)
     return std::hypot(north, east);
 }
 
-polynomial_samples polynomial_samples_of(const std::vector<control_point>& points,
+polynomial_samples polynomial_samples_of(const std::vector<point_reading>& points,
                                          const std::vector<bool>& used, int polynomial,
                                          model_kind model)
 {
@@ -271,13 +271,13 @@ polynomial_samples polynomial_samples_of(const std::vector<control_point>& point
     return samples;
 }
 
-std::string point_name(const std::vector<control_point>& points, int index)
+std::string point_name(const std::vector<point_reading>& points, int index)
 {
     return "point " + std::to_string(index + 1) + " (line " +
            std::to_string(points[static_cast<std::size_t>(index)].line) + ")";
 }
 
-bool fit_calibration(const std::vector<control_point>& points, const std::vector<bool>& used,
+bool fit_calibration(const std::vector<point_reading>& points, const std::vector<bool>& used,
                      const fit_settings& settings, calibration_fit& result, std::string& error)
 {
     result = calibration_fit{};
@@ -302,8 +302,8 @@ bool fit_calibration(const std::vector<control_point>& points, const std::vector
 
     int a, b;
     if (find_close_pixels(points, in_fit, a, b)) {
-        const control_point& p = points[static_cast<std::size_t>(a)];
-        const control_point& q = points[static_cast<std::size_t>(b)];
+        const point_reading& p = points[static_cast<std::size_t>(a)];
+        const point_reading& q = points[static_cast<std::size_t>(b)];
         error = point_name(points, a) + " and " + point_name(points, b) +
                 " lie within a pixel of each other (X " + pixel_text(p.x) + ", Y " +
                 pixel_text(p.y) + " and X " + pixel_text(q.x) + ", Y " + pixel_text(q.y) +
@@ -311,7 +311,7 @@ bool fit_calibration(const std::vector<control_point>& points, const std::vector
         return false;
     }
     if (find_same_positions(points, in_fit, a, b)) {
-        const control_point& p = points[static_cast<std::size_t>(a)];
+        const point_reading& p = points[static_cast<std::size_t>(a)];
         error = point_name(points, a) + " and " + point_name(points, b) +
                 " have the same position (" + number_text("%.6f", p.lat) + ", " +
                 number_text("%.6f", p.lon) + ") at different pixels: one of them is mistyped";
@@ -408,7 +408,7 @@ bool fit_calibration(const std::vector<control_point>& points, const std::vector
     double lat_min = infinite, lat_max = -infinite, lon_min = infinite;
     double x_min = infinite, x_max = -infinite, y_min = infinite, y_max = -infinite;
     for (int i : in_fit) {
-        const control_point& p = points[static_cast<std::size_t>(i)];
+        const point_reading& p = points[static_cast<std::size_t>(i)];
         lat_min = std::min(lat_min, p.lat);
         lat_max = std::max(lat_max, p.lat);
         lon_min = std::min(lon_min, p.lon);
@@ -456,7 +456,7 @@ bool fit_calibration(const std::vector<control_point>& points, const std::vector
         position_in_fit[static_cast<std::size_t>(in_fit[static_cast<std::size_t>(k)])] = k;
     double sum_dx = 0, sum_dy = 0, sum_metres = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const control_point& p = points[i];
+        const point_reading& p = points[i];
         point_fit& f = result.points[i];
         f.dx = model_pixel_x(block, p.lat, p.lon) - p.x;
         f.dy = model_pixel_y(block, p.lat, p.lon) - p.y;

@@ -110,12 +110,12 @@ struct calibration_fit {
 // settings.all_terms, the nested set of terms with the smallest
 // leave-one-out RMS; of sets within 1e-6 of each other (rounding noise) the
 // smaller is taken.
-bool fit_calibration(const std::vector<control_point>& points, const std::vector<bool>& used,
+bool fit_calibration(const std::vector<point_reading>& points, const std::vector<bool>& used,
                      const fit_settings& settings, calibration_fit& result, std::string& error);
 
 // The samples of one polynomial (poly_x ... poly_lat) over the points whose
 // used entry is true, with the variables the model gives it (table above).
-polynomial_samples polynomial_samples_of(const std::vector<control_point>& points,
+polynomial_samples polynomial_samples_of(const std::vector<point_reading>& points,
                                          const std::vector<bool>& used, int polynomial,
                                          model_kind model);
 
@@ -127,4 +127,4 @@ polynomial_samples polynomial_samples_of(const std::vector<control_point>& point
 double ground_distance(double lat1, double lon1, double lat2, double lon2);
 
 // Describes a point for a message: "point 3 (line 7)", numbered from 1.
-std::string point_name(const std::vector<control_point>& points, int index);
+std::string point_name(const std::vector<point_reading>& points, int index);

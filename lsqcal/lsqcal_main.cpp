@@ -15,7 +15,7 @@
 #include "blunders.h"
 #include "calibration_fit.h"
 #include "command_line.h"
-#include "options.h"
+#include "lsqcal_options.h"
 #include "output_file.h"
 #include "point_list.h"
 #include "report.h"

@@ -252,7 +252,7 @@ std::string text_report(const report_input& in)
            "       m   loo px\n";
     std::vector<int> which = blunder_of_point(in);
     for (std::size_t i = 0; i < in.points.size(); ++i) {
-        const control_point& p = in.points[i];
+        const point_reading& p = in.points[i];
         const point_fit& f = in.fit.points[i];
         std::string status = status_of(f, which[i]);
         out += right(std::to_string(i + 1), 5) + " " + right(std::to_string(p.line), 6) + " " +
@@ -290,7 +290,7 @@ std::string csv_report(const report_input& in)
            "status,hint\n";
     std::vector<int> which = blunder_of_point(in);
     for (std::size_t i = 0; i < in.points.size(); ++i) {
-        const control_point& p = in.points[i];
+        const point_reading& p = in.points[i];
         const point_fit& f = in.fit.points[i];
         std::string hint = which[i] >= 0 ? in.blunders[static_cast<std::size_t>(which[i])].hint : "";
         out += std::to_string(i + 1) + "," + std::to_string(p.line) + "," + exact(p.lat) + "," +
@@ -327,7 +327,7 @@ std::string json_report(const report_input& in)
     out += "  ],\n  \"points\": [\n";
     std::vector<int> which = blunder_of_point(in);
     for (std::size_t i = 0; i < in.points.size(); ++i) {
-        const control_point& p = in.points[i];
+        const point_reading& p = in.points[i];
         const point_fit& f = in.fit.points[i];
         out += "    {\"point\": " + std::to_string(i + 1) + ", \"line\": " + std::to_string(p.line) +
                ", \"latitude\": " + exact(p.lat) + ", \"longitude\": " + exact(p.lon) +

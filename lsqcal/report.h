@@ -12,7 +12,7 @@
 
 struct report_input {
     std::string source;  // the point file's name, or "standard input"
-    const std::vector<control_point>& points;
+    const std::vector<point_reading>& points;
     const calibration_fit& fit;
     const std::vector<blunder>& blunders;
     std::string block;        // the coefficient block, LF line ends

@@ -36,12 +36,12 @@ TEST(LsqcalLeastSquares, LineThroughThreePoints)
     EXPECT_FALSE(solve_least_squares(twice, {1, 2, 4}).full_rank);
 }
 
-std::vector<control_point> grid(const double* lats, const double* lons, int count)
+std::vector<point_reading> grid(const double* lats, const double* lons, int count)
 {
-    std::vector<control_point> points;
+    std::vector<point_reading> points;
     for (int r = 0; r < count; ++r)
         for (int c = 0; c < count; ++c) {
-            control_point p;
+            point_reading p;
             p.lat = lats[r];
             p.lon = lons[c];
             p.line = r * count + c + 1;
@@ -59,10 +59,10 @@ const double grid_lons[5] = {9, 9.5, 10, 10.5, 11};
 //   lon = (400 X + 50 Y - 1290000) / 81000
 //   lat = (20 X - 200 Y + 4998000) / 81000
 // and A = atan(-50 / 200) * 180 / 3.14159265359 = -14.0362434679.
-std::vector<control_point> affine_map_points()
+std::vector<point_reading> affine_map_points()
 {
-    std::vector<control_point> points = grid(grid_lats, grid_lons, 5);
-    for (control_point& p : points) {
+    std::vector<point_reading> points = grid(grid_lats, grid_lons, 5);
+    for (point_reading& p : points) {
         p.x = 100 + 200 * p.lon + 50 * p.lat;
         p.y = 25000 - 400 * p.lat + 20 * p.lon;
     }
@@ -77,7 +77,7 @@ void expect_vector(const double* expected, const double* actual, int count, doub
 
 TEST(LsqcalFit, RecoversAnAffineMap)
 {
-    std::vector<control_point> points = affine_map_points();
+    std::vector<point_reading> points = affine_map_points();
     fit_settings settings;
     settings.model = model_request::affine;
     calibration_fit fit;
@@ -107,7 +107,7 @@ TEST(LsqcalFit, RecoversAnAffineMap)
 // writes the unused coefficients as 0.
 TEST(LsqcalFit, AffineDataKeepsAffineTermsInTheBiquadraticModel)
 {
-    std::vector<control_point> points = affine_map_points();
+    std::vector<point_reading> points = affine_map_points();
     calibration_fit fit;
     std::string error;
     ASSERT_TRUE(fit_calibration(points, std::vector<bool>(points.size(), true), fit_settings{}, fit,
@@ -165,8 +165,8 @@ TEST(LsqcalFit, RecoversBiquadraticMapsInBothDirections)
     all.all_terms = true;
     std::string error;
 
-    std::vector<control_point> geo = grid(grid_lats, grid_lons, 5);
-    for (control_point& p : geo) {
+    std::vector<point_reading> geo = grid(grid_lats, grid_lons, 5);
+    for (point_reading& p : geo) {
         p.x = written_out(known_x, p.lat, p.lon);
         p.y = written_out(known_y, p.lon, p.lat);
     }
@@ -185,8 +185,8 @@ TEST(LsqcalFit, RecoversBiquadraticMapsInBothDirections)
 
     const double xs[5] = {100, 1100, 2100, 3100, 4100};
     const double ys[5] = {200, 1200, 2200, 3200, 4200};
-    std::vector<control_point> pixel = grid(xs, ys, 5);  // lat holds x and lon y for now
-    for (control_point& p : pixel) {
+    std::vector<point_reading> pixel = grid(xs, ys, 5);  // lat holds x and lon y for now
+    for (point_reading& p : pixel) {
         p.x = p.lat;
         p.y = p.lon;
         p.lon = written_out(known_long, p.y, p.x);
@@ -205,10 +205,10 @@ TEST(LsqcalFit, RecoversBiquadraticMapsInBothDirections)
 TEST(LsqcalFit, TwoRowsDoNotDetermineSecondOrderTerms)
 {
     const double lats[2] = {47, 48};
-    std::vector<control_point> points;
+    std::vector<point_reading> points;
     for (double lat : lats)
         for (int c = 0; c < 6; ++c) {
-            control_point p;
+            point_reading p;
             p.lat = lat;
             p.lon = 9 + 0.4 * c;
             p.x = 100 + 500 * c + 3 * (lat - 47);

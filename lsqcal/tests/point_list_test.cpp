@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "point_list.h"
+#include "wgs84_crs.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(LsqcalPointList, SuiteFormAndItsBadLines)
     ASSERT_TRUE(read_point_list(good, "a.txt", list, errors)) << errors.at(0);
     EXPECT_EQ(point_format::suite, list.format);
     ASSERT_EQ(3u, list.points.size());
-    const control_point& p = list.points[0];
+    const point_reading& p = list.points[0];
     EXPECT_EQ(47.5, p.lat);
     EXPECT_EQ(-9.25, p.lon);
     EXPECT_EQ(100, p.x);

@@ -287,13 +287,13 @@ TEST(LsqcalProgram, HelpVersionAndAFailedWrite)
 // that one, is named, with the hint that its X is wrong; fitted without it,
 // the block is as accurate over the sheet as the block of the 25 correct
 // points, and several times more accurate than with the blunder in.
-double rms_against_truth(const std::string& block_text, const std::vector<control_point>& truth)
+double rms_against_truth(const std::string& block_text, const std::vector<point_reading>& truth)
 {
     calibration c;
     std::string error;
     EXPECT_TRUE(parse_block(block_text, "block", c, error)) << error;
     double sum = 0;
-    for (const control_point& p : truth) {
+    for (const point_reading& p : truth) {
         double dx = model_pixel_x(c, p.lat, p.lon) - p.x;
         double dy = model_pixel_y(c, p.lat, p.lon) - p.y;
         sum += dx * dx + dy * dy;

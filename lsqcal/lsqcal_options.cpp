@@ -1,4 +1,4 @@
-#include "options.h"
+#include "lsqcal_options.h"
 
 #include <algorithm>
 #include <charconv>
