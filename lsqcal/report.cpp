@@ -72,11 +72,6 @@ std::string or_dash(double value, int decimals)
     return std::isfinite(value) ? fixed(value, decimals) : "-";
 }
 
-const char* model_name(model_kind model)
-{
-    return model == model_kind::affine ? "affine" : "biquadratic";
-}
-
 bool is_geo(int polynomial)
 {
     return polynomial == poly_long || polynomial == poly_lat;

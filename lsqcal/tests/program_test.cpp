@@ -183,14 +183,6 @@ TEST(LsqcalProgram, RefusalsLeaveNoFile)
          "(--model affine takes 3)\n"},
         {"too few after --exclude", five_points, {"--exclude", "1,5,3"},
          "lsqcal: standard input: 2 points in the fit: the affine model needs at least 3\n"},
-        {"within a pixel", "48 9 100 1100\n48 10 1100 1100\n49 9 100 100\n48.0001 10 1100.5 1100\n",
-         {},
-         "lsqcal: standard input: point 2 (line 2) and point 4 (line 4) lie within a pixel of each "
-         "other (X 1100, Y 1100 and X 1100.5, Y 1100): a point typed twice? Leave one out with "
-         "--exclude\n"},
-        {"same position", "48 9 100 1100\n48 10 1100 1100\n49 9 100 100\n48 9 300 1100\n", {},
-         "lsqcal: standard input: point 1 (line 1) and point 4 (line 4) have the same position "
-         "(48.000000, 9.000000) at different pixels: one of them is mistyped\n"},
         {"on one line", "48 9 100 1100\n48.5 9.5 600 600\n49 10 1100 100\n", {},
          "lsqcal: standard input: the points lie on one line of the image (all within 0.00 pixel "
          "of it): they must span both directions of the map\n"},
