@@ -266,8 +266,13 @@ std::string text_report(const report_input& in)
         out += "\n";
     for (const std::string& line : warnings)
         out += line + "\n";
-    out += in.output_path.empty() ? "\ncoefficient block (not written: no -o FILE given):\n\n"
-                                  : "\ncoefficient block, written to " + in.output_path + ":\n\n";
+    if (!in.output_path.empty())
+        out += "\ncoefficient block, written to " + in.output_path + ":\n\n";
+    else if (!in.withheld_path.empty())
+        out += "\ncoefficient block (not written to " + in.withheld_path +
+               ": points named as blunders; --force writes it):\n\n";
+    else
+        out += "\ncoefficient block (not written: no -o FILE given):\n\n";
     out += in.block;
     return out;
 }

@@ -1,5 +1,6 @@
 // lsqcal as a command: the block file's bytes, the report, every refusal
 // and usage error, the blunder on a PROJ-drawn sheet, --help and --version.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -311,10 +312,11 @@ TEST(LsqcalProgram, BlunderIsNamedAndExcludingItRestoresTheAccuracy)
 
     transcript good = run_lsqcal({"-o", "map.txt", "sheet.txt"}, "", {{"sheet.txt", clean}});
     transcript bad = run_lsqcal({"-o", "map.txt", "sheet.txt"}, "", {{"sheet.txt", typo}});
+    transcript forced =
+        run_lsqcal({"--force", "-o", "map.txt", "sheet.txt"}, "", {{"sheet.txt", typo}});
     transcript mended =
         run_lsqcal({"--exclude", "13", "-o", "map.txt", "sheet.txt"}, "", {{"sheet.txt", typo}});
     ASSERT_EQ(0, good.status) << good.error_output;
-    ASSERT_EQ(0, bad.status) << bad.error_output;
     ASSERT_EQ(0, mended.status) << mended.error_output;
 
     EXPECT_EQ(std::string::npos, good.output.find("warning"));
@@ -327,14 +329,192 @@ TEST(LsqcalProgram, BlunderIsNamedAndExcludingItRestoresTheAccuracy)
     EXPECT_EQ(std::string::npos, mended.output.find("warning"));
     EXPECT_NE(std::string::npos, mended.output.find("  excluded\n"));
 
+    // With the blunder named, no block is written and the status says so;
+    // the report is there to look at the points. --force writes it.
+    EXPECT_EQ(1, bad.status);
+    EXPECT_EQ("lsqcal: sheet.txt: map.txt not written: point 13 (line 15) named as a blunder; to "
+              "fit without it: --exclude 13 (--force writes the block with it)\n",
+              bad.error_output);
+    EXPECT_EQ(0u, bad.files.count("map.txt"));
+    EXPECT_NE(std::string::npos,
+              bad.output.find("\ncoefficient block (not written to map.txt: points named as "
+                              "blunders; --force writes it):\n"));
+    EXPECT_EQ(0, forced.status);
+    EXPECT_EQ("lsqcal: sheet.txt: warning: map.txt written with point 13 (line 15) named as a "
+              "blunder; to fit without it: --exclude 13\n",
+              forced.error_output);
+    EXPECT_EQ(bad.output.substr(0, bad.output.find("\ncoefficient block")),
+              forced.output.substr(0, forced.output.find("\ncoefficient block")));
+
     // Whole-pixel readings of an exact sheet: the block of the correct points
     // lies well within a pixel of PROJ over the sheet.
     double good_rms = rms_against_truth(good.files["map.txt"], truth.points);
-    double bad_rms = rms_against_truth(bad.files["map.txt"], truth.points);
+    double bad_rms = rms_against_truth(forced.files["map.txt"], truth.points);
     double mended_rms = rms_against_truth(mended.files["map.txt"], truth.points);
     EXPECT_LT(good_rms, 0.5);
     EXPECT_GT(bad_rms, 3 * good_rms);
     EXPECT_LT(mended_rms, 1.25 * good_rms);
+}
+
+// Largest distance in pixels between a block's pixel and PROJ's over a grid.
+double max_against_truth(const std::string& block_text, const std::vector<point_reading>& truth)
+{
+    calibration c;
+    std::string error;
+    EXPECT_TRUE(parse_block(block_text, "block", c, error)) << error;
+    double largest = 0;
+    for (const point_reading& p : truth)
+        largest = std::max(largest, std::hypot(model_pixel_x(c, p.lat, p.lon) - p.x,
+                                               model_pixel_y(c, p.lat, p.lon) - p.y));
+    return largest;
+}
+
+// One longitude typed 10.05 for 10.5 among the 20 crossings of a conic
+// sheet read by hand (lsqcal/tests/data/make-typo-sheet, drawn with PROJ).
+// With the typo in, bent terms fit best, and under them the good corner
+// point 20 seemed 9 pixels off as well; only point 3 is named, and fitted
+// without it the block follows PROJ within the reading over the sheet.
+TEST(LsqcalProgram, OneMistypedLongitudeAmongTwentyCrossingsNamesOnePoint)
+{
+    const std::string data = LSQCAL_TEST_DATA;
+    const std::string points = read_text(data + "/conic-typo-points.txt");
+    point_list truth;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(read_point_list(read_text(data + "/conic-typo-truth.txt"), "truth", truth, errors));
+    ASSERT_EQ(81u, truth.points.size());
+
+    transcript typo = run_lsqcal({"--report", "csv", "-o", "map.txt", "sheet.txt"}, "",
+                                 {{"sheet.txt", points}});
+    EXPECT_EQ(1, typo.status);
+    EXPECT_EQ("lsqcal: sheet.txt: map.txt not written: point 3 (line 6) named as a blunder; to fit "
+              "without it: --exclude 3 (--force writes the block with it)\n",
+              typo.error_output);
+    EXPECT_EQ(0u, typo.files.count("map.txt"));
+    // The CSV report is written all the same: one row is a blunder, with
+    // the longitude the pixel lies at (10.5, give or take the reading).
+    std::size_t rows = 0, blunders = 0;
+    for (std::size_t at = typo.output.find("\n"); at != std::string::npos;
+         at = typo.output.find("\n", at + 1)) {
+        if (typo.output.compare(at + 1, 1, "#") == 0 || at + 1 >= typo.output.size())
+            continue;
+        ++rows;
+        std::string row = typo.output.substr(at + 1, typo.output.find('\n', at + 1) - at - 1);
+        if (row.find(",blunder,") != std::string::npos) {
+            ++blunders;
+            EXPECT_EQ(0u, row.find("3,6,47,10.05,548,1416,")) << row;
+            std::size_t hint = row.find("longitude wrong? this pixel lies near ");
+            ASSERT_NE(std::string::npos, hint) << row;
+            double lon = 0;
+            std::string why;
+            std::string dms = row.substr(hint + 38);
+            ASSERT_TRUE(parse_angle(dms, angle_kind::longitude, lon, why)) << dms;
+            EXPECT_NEAR(10.5, lon, 1.0 / 60);  // a minute: about 7 pixels here
+        }
+    }
+    EXPECT_EQ(21u, rows);  // the header and 20 points
+    EXPECT_EQ(1u, blunders);
+
+    transcript mended = run_lsqcal({"--exclude", "3", "-o", "map.txt", "sheet.txt"}, "",
+                                   {{"sheet.txt", points}});
+    ASSERT_EQ(0, mended.status) << mended.error_output;
+    EXPECT_EQ("", mended.error_output);
+    EXPECT_EQ(std::string::npos, mended.output.find("warning"));
+    // Readings with half a pixel of error: the block stays within about a
+    // pixel and a half of PROJ everywhere on the sheet.
+    EXPECT_LT(max_against_truth(mended.files["map.txt"], truth.points), 1.5);
+    EXPECT_LT(rms_against_truth(mended.files["map.txt"], truth.points), 0.6);
+}
+
+// Points close together: two readings of one crossing, a crossing typed
+// twice; they are fitted. Two that contradict each other, one of them
+// with the others, name the other as a blunder.
+TEST(LsqcalProgram, PointsCloseTogetherAreFittedUnlessTheyContradict)
+{
+    const std::string grid = "47 9 100 3100\n47 10 1100 3100\n47 11 2100 3100\n"
+                             "48 9 100 2100\n48 10 1100 2100\n48 11 2100 2100\n"
+                             "49 9 100 1100\n49 10 1100 1100\n49 11 2100 1100\n"
+                             "50 9 100 100\n50 10 1100 100\n50 11 2100 100\n";
+    const struct {
+        const char* name;
+        std::string extra;
+        int status;
+        std::string named;  // the warning's --exclude, empty for none
+    } cases[] = {
+        {"two readings half a pixel apart", "48 10 1100.5 2100\n", 0, ""},
+        {"a point typed twice", "48 10 1100 2100\n", 0, ""},
+        {"two positions a pixel apart", "48.0005 10.0005 1100.5 2099.5\n", 0, ""},
+        {"a second reading 30 pixels off", "48 10 1130 2100\n", 1, "13"},
+        {"the same pixel at another position", "48.5 10 1100 2100\n", 1, "13"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        transcript t = run_lsqcal({"--model", "affine", "-o", "map.txt"}, grid + c.extra);
+        EXPECT_EQ(c.status, t.status) << t.error_output;
+        EXPECT_EQ(c.named.empty() ? "" : "warning: to fit without it: --exclude " + c.named,
+                  line_of(t.output, "warning: to fit"));
+        EXPECT_EQ(c.status == 0 ? 1u : 0u, t.files.count("map.txt"));
+    }
+
+    // 80,000 copies of one line: refused at once (all on one pixel), not
+    // compared with each other.
+    std::string copies;
+    for (int i = 0; i < 80000; ++i)
+        copies += "47.5 9.5 100 100\n";
+    transcript same = run_lsqcal({}, copies);
+    EXPECT_EQ(1, same.status);
+    EXPECT_FALSE(same.timed_out);
+    EXPECT_EQ("lsqcal: standard input: the points lie on one line of the image (all within 0.00 "
+              "pixel of it): they must span both directions of the map\n",
+              same.error_output);
+}
+
+// The block never replaces the point list: -o naming the point file, a
+// link to it or standard input holding it, or standard output appended to
+// it, is a usage error and leaves the list as it was.
+TEST(LsqcalProgram, OutputThatIsThePointListIsRefused)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool from_stdin;
+        std::string message;
+    } cases[] = {
+        {"the same name", {"-o", "pts.txt", "pts.txt"}, false,
+         "lsqcal: -o pts.txt: that is the point list pts.txt; the block would overwrite it (see "
+         "lsqcal --help)\n"},
+        {"through a link", {"-o", "link.txt", "pts.txt"}, false,
+         "lsqcal: -o link.txt: that is the point list pts.txt; the block would overwrite it (see "
+         "lsqcal --help)\n"},
+        {"another spelling", {"-o", "./pts.txt", "--force", "pts.txt"}, false,
+         "lsqcal: -o ./pts.txt: that is the point list pts.txt; the block would overwrite it (see "
+         "lsqcal --help)\n"},
+        {"standard input", {"-o", "/dev/stdin"}, true,
+         "lsqcal: -o /dev/stdin: that is the point list on standard input; the block would "
+         "overwrite it (see lsqcal --help)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_options options;
+        options.arguments = c.arguments;
+        options.files_before = {{"pts.txt", five_points}};
+        options.links_before = {{"link.txt", "pts.txt"}};
+        transcript t =
+            run_transcript(program_path("lsqcal"), c.from_stdin ? five_points : "", options);
+        EXPECT_EQ(2, t.status);
+        EXPECT_EQ(c.message, t.error_output);
+        EXPECT_EQ("", t.output);
+        EXPECT_EQ(five_points, t.files["pts.txt"]);
+    }
+
+    run_options appended;
+    appended.arguments = {"-c", "exec \"$0\" pts.txt >> pts.txt", program_path("lsqcal")};
+    appended.files_before = {{"pts.txt", five_points}};
+    transcript t = run_transcript("/bin/sh", "", appended);
+    EXPECT_EQ(2, t.status);
+    EXPECT_EQ("lsqcal: standard output is the point file pts.txt; the report would overwrite it "
+              "(see lsqcal --help)\n",
+              t.error_output);
+    EXPECT_EQ(five_points, t.files["pts.txt"]);
 }
 
 }  // namespace
