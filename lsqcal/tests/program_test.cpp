@@ -468,6 +468,29 @@ TEST(LsqcalProgram, PointsCloseTogetherAreFittedUnlessTheyContradict)
               same.error_output);
 }
 
+// File names as the reports carry them: in JSON a byte that is not UTF-8
+// becomes U+FFFD (well-formed UTF-8 stays as it is), in the CSV's "#"
+// lines a line end becomes "?", so that every line above the header starts
+// with "#".
+TEST(LsqcalProgram, ReportsCarryOddFileNamesSafely)
+{
+    const std::string name = "sheet\n\xE9t\xC3\xA9.txt";  // Latin-1 e acute, then UTF-8's
+    transcript json = run_lsqcal({"--report", "json", "-o", "map\xFF.txt", name}, "",
+                                 {{name, five_points}});
+    ASSERT_EQ(0, json.status) << json.error_output;
+    EXPECT_NE(std::string::npos,
+              json.output.find("  \"source\": \"sheet\\n\\ufffdt\xC3\xA9.txt\",\n"));
+    EXPECT_NE(std::string::npos, json.output.find("  \"output\": \"map\\ufffd.txt\",\n"));
+
+    transcript csv = run_lsqcal({"--report", "csv", name}, "", {{name, five_points}});
+    ASSERT_EQ(0, csv.status) << csv.error_output;
+    EXPECT_EQ(0u, csv.output.find("# 5 points from sheet?\xE9t\xC3\xA9.txt, affine model, "));
+    std::size_t header = csv.output.find("\npoint,line,");
+    ASSERT_NE(std::string::npos, header);
+    for (std::size_t at = 0; at < header; at = csv.output.find('\n', at) + 1)
+        EXPECT_EQ('#', csv.output[at]) << csv.output.substr(at, 40);
+}
+
 // The block never replaces the point list: -o naming the point file, a
 // link to it or standard input holding it, or standard output appended to
 // it, is a usage error and leaves the list as it was.
