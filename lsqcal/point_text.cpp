@@ -71,6 +71,12 @@ void error_log::add(long line, const std::string& what)
         lines.push_back(name + ":" + std::to_string(line) + ": " + what);
 }
 
+void error_log::add_whole(const std::string& what)
+{
+    if (++count <= max_reported_errors)
+        lines.push_back(name + ": " + what);
+}
+
 bool error_log::finish()
 {
     if (count > max_reported_errors)

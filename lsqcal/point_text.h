@@ -39,6 +39,8 @@ struct error_log {
     long count = 0;
 
     void add(long line, const std::string& what);
+    // A fault of the whole list: "NAME: what".
+    void add_whole(const std::string& what);
     // Adds the count of the lines not shown; true when nothing was added.
     bool finish();
 };

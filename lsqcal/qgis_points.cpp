@@ -143,7 +143,8 @@ bool looks_like_qgis(const std::vector<std::string_view>& lines)
     return false;
 }
 
-bool read_qgis_list(const std::vector<std::string_view>& lines, point_list& list, point_text::error_log& log)
+bool read_qgis_list(const std::vector<std::string_view>& lines, point_list& list,
+                    point_text::error_log& log)
 {
     bool header_seen = false;
     bool first = true;
@@ -185,5 +186,15 @@ bool read_qgis_list(const std::vector<std::string_view>& lines, point_list& list
         else if (enabled)
             list.points.push_back(point);
     }
+    // QGIS stores the rows of the image as negative numbers; with every
+    // sourceY above 0 every pixel would lie above the image, and the block
+    // would describe a map that is not there.
+    bool all_above = !list.points.empty() && log.count == 0;
+    for (const point_reading& p : list.points)
+        all_above = all_above && p.y < -qgis_pixel_offset;
+    if (all_above)
+        log.add_whole("every sourceY is above 0, so every pixel would lie above the image: QGIS "
+                      "stores image rows as negative numbers (row 100 as -100.5); were the rows "
+                      "counted downward by another program?");
     return log.finish();
 }

@@ -164,6 +164,26 @@ TEST(LsqcalProgram, RefusalsLeaveNoFile)
                              "80.0 170.0 10099 10100\n80.0 170.005 15100 10100\n"
                              "80.005 169.99 99 100\n80.005 169.995 5101 99\n"
                              "80.005 170.0 10100 101\n80.005 170.005 15100 100\n";
+    // 25 points round the North Pole on a polar stereographic sheet, 84 to
+    // 89.5 N, every 72 degrees of longitude: a point's pixel lies
+    // 12.5 (90 - lat) pixels from the pole's (100, 100), in the direction
+    // (sin lon, cos lon) (111 km a degree of latitude at 8.9 km a pixel).
+    std::string pole;
+    for (double lat : {84.0, 85.5, 87.0, 88.5, 89.5})
+        for (int lon : {-144, -72, 0, 72, 144}) {
+            double r = 12.5 * (90 - lat), a = lon * 3.14159265358979 / 180;
+            pole += std::to_string(lat) + " " + std::to_string(lon) + " " +
+                    std::to_string(std::lround(100 + r * std::sin(a))) + " " +
+                    std::to_string(std::lround(100 + r * std::cos(a))) + "\n";
+        }
+    // 25 points of 178 E to 178 W on a plain 100-pixel-a-degree grid.
+    std::string antimeridian;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 5; ++column)
+            antimeridian += std::to_string(49 - row) + " " +
+                            std::to_string(column < 3 ? 178 + column : column - 182) + " " +
+                            std::to_string(100 + 100 * column) + " " +
+                            std::to_string(100 + 100 * row) + "\n";
     const struct {
         const char* name;
         std::string input;
@@ -192,6 +212,14 @@ TEST(LsqcalProgram, RefusalsLeaveNoFile)
         {"digits too few", tiny, {"--terms", "all"},
          "lsqcal: standard input: C_X: the 11 digits of the block cannot hold its full fit over so "
          "small an area"},
+        {"round the pole", pole, {},
+         "lsqcal: standard input: the points surround the North Pole (their longitudes go all the "
+         "way round it in the image): the block's polynomials cannot describe a region round a "
+         "pole\n"},
+        {"across 180 degrees", antimeridian, {},
+         "lsqcal: standard input: the points lie on both sides of the 180th meridian (longitudes "
+         "178 to -178 going east): the block's longitudes cannot jump from 180 to -180 within the "
+         "map; calibrate each side as a sheet of its own\n"},
         {"unreadable file", "", {"missing.txt"},
          "lsqcal: missing.txt: cannot read: No such file or directory\n"},
     };
