@@ -310,13 +310,10 @@ bool check_point_set(const std::vector<point_reading>& points, const std::vector
 }
 
 // The sets of terms a polynomial may take, smallest first.
-std::vector<term_set> candidate_sets(const fit_settings& settings, model_kind model, int poly,
-                                     int n)
+std::vector<term_set> candidate_sets(const fit_settings& settings, model_kind model, int n)
 {
     if (model == model_kind::affine)
         return {term_set::affine};
-    if (settings.keep_terms)
-        return {settings.terms[poly]};
     if (settings.all_terms || n == biquad_points)
         return {term_set::full};
     return {term_set::affine, term_set::second_order, term_set::full};
@@ -333,7 +330,7 @@ bool fit_one_polynomial(const std::vector<point_reading>& points, const std::vec
     double largest_value = 0;
     for (double value : samples.value)
         largest_value = std::max(largest_value, std::fabs(value));
-    std::vector<term_set> sets = candidate_sets(settings, model, poly, n);
+    std::vector<term_set> sets = candidate_sets(settings, model, n);
 
     // The affine terms, when a set or the tolerance needs them: for C_Long
     // and C_Lat their gradient turns the print tolerance into degrees.

@@ -34,10 +34,6 @@ struct fit_settings {
     // Every polynomial takes all terms of its model instead of choosing a
     // nested set by leave-one-out error.
     bool all_terms = false;
-    // Every polynomial takes the set given in terms (of the biquadratic
-    // model): to fit again without some points, as chosen with them.
-    bool keep_terms = false;
-    term_set terms[polynomial_count] = {};
 };
 
 // "C_X", "C_Y", "C_Long", "C_Lat".
@@ -101,11 +97,15 @@ struct calibration_fit {
 // Fits the block to the points whose used entry is true (used has one
 // entry per point). Refuses, with a one-line reason in error, when
 //   - there are fewer points than the model needs (3 affine, 9 biquadratic),
-//   - two points lie within a pixel of each other or share a position,
+//   - the points surround a pole (their longitudes turn a full circle round
+//     the outline of their pixels), or lie on both sides of the 180th
+//     meridian (at least 3 on each side, within less than half the globe
+//     the other way round: 178 ... -178),
 //   - the points lie on one line of the image (within a pixel),
 //   - a polynomial's terms are not determined by the points (condition above
 //     condition_limit), or the block's digits cannot hold the fit within
 //     print_tolerance_pixels, and no smaller set may be chosen instead.
+// Points close together, even on one pixel, are fitted like any others.
 // Each polynomial chooses, with more points than the model needs and unless
 // settings.all_terms, the nested set of terms with the smallest
 // leave-one-out RMS; of sets within 1e-6 of each other (rounding noise) the
