@@ -1,5 +1,6 @@
 // The fit: the QR solver, exact recovery of known models, the choice of
 // terms, and the refusals of point sets that do not determine a model.
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -230,6 +231,81 @@ TEST(LsqcalFit, TwoRowsDoNotDetermineSecondOrderTerms)
     ASSERT_TRUE(fit_calibration(points, used, chosen, fit, error)) << error;
     EXPECT_EQ(term_set::affine, fit.polynomials[poly_x].terms);
     EXPECT_EQ("second order terms not determined by the points", fit.polynomials[poly_x].note);
+}
+
+// Lists near the poles and the 180th meridian that the model can hold are
+// fitted: a world map drawn as a rectangle from -180 to 180 (its edges are
+// the same meridian, but the image goes east along one and back along the
+// other), a polar sheet with the pole at its corner (the outline does not
+// go round it), and a sheet that ends at 180. Round the pole, or across the
+// meridian with several points on each side, they are refused.
+TEST(LsqcalFit, PolesAndTheAntimeridian)
+{
+    auto list = [](const std::vector<std::array<double, 4>>& rows) {
+        std::vector<point_reading> points;
+        for (const auto& r : rows) {
+            point_reading p;
+            p.lat = r[0];
+            p.lon = r[1];
+            p.x = r[2];
+            p.y = r[3];
+            p.line = static_cast<long>(points.size()) + 1;
+            points.push_back(p);
+        }
+        return points;
+    };
+    // Plate carree, 10 pixels a degree.
+    std::vector<std::array<double, 4>> world;
+    for (double lat : {-60.0, 0.0, 60.0})
+        for (double lon : {-180.0, -60.0, 60.0, 180.0})
+            world.push_back({lat, lon, 100 + 10 * (lon + 180), 100 + 10 * (90 - lat)});
+    // Polar sheets, 100 pixels a degree from the pole at (1000, 1000):
+    // a quarter (0 to 90 E) with the pole at its corner, and a whole ring.
+    auto polar = [](double lat, double lon) -> std::array<double, 4> {
+        double r = 100 * (90 - lat), a = lon * 3.14159265358979 / 180;
+        return {lat, lon, 1000 + r * std::sin(a), 1000 + r * std::cos(a)};
+    };
+    std::vector<std::array<double, 4>> corner, ring;
+    for (double lat : {86.0, 87.0, 88.0, 89.0})
+        for (double lon : {0.0, 30.0, 60.0, 90.0})
+            corner.push_back(polar(lat, lon));
+    corner.push_back(polar(90, 0));
+    for (double lat : {86.0, 88.0})
+        for (double lon : {0.0, 60.0, 120.0, 180.0, -120.0, -60.0})
+            ring.push_back(polar(lat, lon));
+    // 100 pixels a degree east of 178 E, with the longitudes as typed.
+    auto sheet = [](const std::vector<double>& east) {
+        std::vector<std::array<double, 4>> rows;
+        for (double lat : {48.0, 49.0, 50.0})
+            for (double e : east)
+                rows.push_back({lat, e > 180 ? e - 360 : e, 100 + 100 * (e - 178),
+                                100 + 100 * (50 - lat)});
+        return rows;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::array<double, 4>> rows;
+        std::string refusal;  // the start of the error; empty when fitted
+    } cases[] = {
+        {"world rectangle", world, ""},
+        {"pole at a corner", corner, ""},
+        {"ending at 180", sheet({178, 179, 180}), ""},
+        {"round the pole", ring, "the points surround the North Pole"},
+        {"across 180", sheet({178, 179, 180, 181, 182}),
+         "the points lie on both sides of the 180th meridian (longitudes 178 to -178 going east)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<point_reading> points = list(c.rows);
+        fit_settings affine;
+        affine.model = model_request::affine;
+        calibration_fit fit;
+        std::string error;
+        EXPECT_EQ(c.refusal.empty(), fit_calibration(points, std::vector<bool>(points.size(), true),
+                                                     affine, fit, error))
+            << error;
+        EXPECT_EQ(0u, error.rfind(c.refusal, 0)) << error;
+    }
 }
 
 TEST(LsqcalFit, GroundDistance)
