@@ -29,9 +29,15 @@ using tooling::status_usage;
 // Bytes read from the point file at a time.
 constexpr std::size_t read_chunk = 1 << 16;
 
-int fail(int status, const std::string& message)
+// One line on standard error.
+void say(const std::string& message)
 {
     std::fprintf(stderr, "lsqcal: %s\n", message.c_str());
+}
+
+int fail(int status, const std::string& message)
+{
+    say(message);
     return status;
 }
 
@@ -180,14 +186,13 @@ int main(int argc, char** argv)
         return status;
     std::string summary = blunder_summary(list.points, blunders);
     if (!withheld) {
-        fail(status_done, source + ": warning: " +
-                         (options.output_path.empty() ? "" : options.output_path + " written with ") +
-                         summary);
+        say(source + ": warning: " +
+            (options.output_path.empty() ? "" : options.output_path + " written with ") + summary);
         return status;
     }
-    fail(status_failed, source + ": " +
-                            (options.output_path.empty() ? "" : options.output_path + " not written: ") +
-                            summary + " (--force writes the block with " +
-                            (blunders.size() == 1 ? "it)" : "them)"));
-    return status_failed;
+    return fail(status_failed,
+                source + ": " +
+                    (options.output_path.empty() ? "" : options.output_path + " not written: ") +
+                    summary + " (--force writes the block with " +
+                    (blunders.size() == 1 ? "it)" : "them)"));
 }
