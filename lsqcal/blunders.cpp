@@ -156,9 +156,13 @@ std::vector<blunder> find_blunders(const std::vector<point_reading>& points,
 
     // Each named point put back alone among the others: one whose score
     // does not pass the test there was named only while a later blunder
-    // bent the fit, and is taken back.
+    // bent the fit, and is taken back. (A single point put back gives the
+    // first fit, where it was named.)
     std::vector<int> confirmed;
-    for (int b : named) {
+    if (named.size() == 1)
+        confirmed = named;
+    for (std::size_t k = 0; k < named.size() && named.size() > 1; ++k) {
+        int b = named[k];
         std::vector<bool> with_it = mask;
         with_it[static_cast<std::size_t>(b)] = true;
         calibration_fit trial;
