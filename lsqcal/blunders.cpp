@@ -34,7 +34,7 @@ std::string whole_pixel_text(double value)
     return text;
 }
 
-std::string find_hint(const control_point& p, const calibration& block, double tolerance)
+std::string find_hint(const point_reading& p, const calibration& block, double tolerance)
 {
     auto miss = [&](double lat, double lon, double x, double y) {
         return std::hypot(model_pixel_x(block, lat, lon) - x, model_pixel_y(block, lat, lon) - y);
@@ -79,35 +79,28 @@ std::string find_hint(const control_point& p, const calibration& block, double t
     return text;
 }
 
-// The leave-one-out scores and distances (point_fit) of the points whose
-// mask entry is true, under C_X and C_Y fitted to them with the given
-// terms; index gets their places in the list. False when a fit is not
-// determined or a point cannot be left out.
-bool score_points(const std::vector<control_point>& points, const std::vector<bool>& mask,
-                  model_kind model, term_set x_terms, term_set y_terms, std::vector<int>& index,
-                  std::vector<double>& scores, std::vector<double>& distances)
+// The used point of a fit with the largest standardised leave-one-out
+// distance, if it passes the blunder test; -1 when none does or when a point
+// cannot be left out (nothing can then be judged).
+int worst_point(const calibration_fit& fit)
 {
-    polynomial_fit fx = fit_polynomial(polynomial_samples_of(points, mask, poly_x, model), model, x_terms);
-    polynomial_fit fy = fit_polynomial(polynomial_samples_of(points, mask, poly_y, model), model, y_terms);
-    if (!fx.determined || !fy.determined)
-        return false;
-    index.clear();
-    scores.clear();
-    distances.clear();
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (!mask[i])
+    std::vector<double> scores;
+    int worst = -1;
+    for (std::size_t i = 0; i < fit.points.size(); ++i) {
+        const point_fit& f = fit.points[i];
+        if (!f.used)
             continue;
-        double distance = std::hypot(fx.loo_residual[k], fy.loo_residual[k]);
-        if (std::isnan(distance))
-            return false;
-        double rx = fx.residual[k], ry = fy.residual[k];
-        index.push_back(static_cast<int>(i));
-        scores.push_back(std::sqrt(rx * rx / (1.0 - fx.leverage[k]) + ry * ry / (1.0 - fy.leverage[k])));
-        distances.push_back(distance);
-        ++k;
+        if (std::isnan(f.loo_score) || std::isnan(f.loo_distance))
+            return -1;
+        scores.push_back(f.loo_score);
+        if (worst < 0 || f.loo_score > fit.points[static_cast<std::size_t>(worst)].loo_score)
+            worst = static_cast<int>(i);
     }
-    return !index.empty();
+    if (worst < 0)
+        return -1;
+    const point_fit& w = fit.points[static_cast<std::size_t>(worst)];
+    return w.loo_score > blunder_ratio * median(scores) && w.loo_distance > blunder_floor ? worst
+                                                                                         : -1;
 }
 
 }  // namespace
@@ -127,57 +120,84 @@ std::string dms_text(double degrees, angle_kind kind)
     return text;
 }
 
-std::vector<blunder> find_blunders(const std::vector<control_point>& points,
+std::vector<blunder> find_blunders(const std::vector<point_reading>& points,
                                    const std::vector<bool>& used, const fit_settings& settings,
                                    const calibration_fit& fit)
 {
     std::vector<blunder> found;
     if (fit.exact)
         return found;
-    // Refits keep the model and the terms of the fit with all points: the
-    // question is how the points fit that calibration, and choosing afresh
-    // each time would cost three fits per polynomial.
+    // Each refit keeps the model but chooses its terms afresh: a blunder can
+    // make bent terms look best, and under those the good points near the
+    // edges would look wrong once it is gone.
     fit_settings again = settings;
     again.model = fit.model == model_kind::affine ? model_request::affine : model_request::biquad;
-    again.keep_terms = true;
-    for (int p = 0; p < polynomial_count; ++p)
-        again.terms[p] = fit.polynomials[p].terms;
     std::vector<bool> mask = used;
-    std::vector<int> index;
-    std::vector<double> scores, distances;
-    while (static_cast<int>(found.size()) < max_blunders &&
-           score_points(points, mask, fit.model, again.terms[poly_x], again.terms[poly_y], index,
-                        scores, distances)) {
-        std::size_t worst = 0;
-        for (std::size_t k = 1; k < scores.size(); ++k)
-            if (scores[k] > scores[worst])
-                worst = k;
-        if (!(scores[worst] > blunder_ratio * median(scores) && distances[worst] > blunder_floor))
+    std::vector<int> named;
+    calibration_fit current = fit;
+    std::string error;
+    while (static_cast<int>(named.size()) < max_blunders) {
+        int worst = worst_point(current);
+        if (worst < 0)
             break;
-        blunder b;
-        b.point = index[worst];
-        found.push_back(b);
-        mask[static_cast<std::size_t>(b.point)] = false;
+        mask[static_cast<std::size_t>(worst)] = false;
+        calibration_fit without;
+        if (!fit_calibration(points, mask, again, without, error)) {
+            // The others alone cannot be fitted: nothing to set the point
+            // against, so it is not named.
+            mask[static_cast<std::size_t>(worst)] = true;
+            break;
+        }
+        named.push_back(worst);
+        current = std::move(without);
     }
-    if (found.empty())
+    if (named.empty())
         return found;
 
+    // Each named point put back alone among the others: one whose score
+    // does not pass the test there was named only while a later blunder
+    // bent the fit, and is taken back. (A single point put back gives the
+    // first fit, where it was named.)
+    std::vector<int> confirmed;
+    if (named.size() == 1)
+        confirmed = named;
+    for (std::size_t k = 0; k < named.size() && named.size() > 1; ++k) {
+        int b = named[k];
+        std::vector<bool> with_it = mask;
+        with_it[static_cast<std::size_t>(b)] = true;
+        calibration_fit trial;
+        if (!fit_calibration(points, with_it, again, trial, error) ||
+            worst_point(trial) == b)
+            confirmed.push_back(b);
+    }
+    if (confirmed.size() != named.size()) {
+        std::vector<bool> retry = used;
+        for (int b : confirmed)
+            retry[static_cast<std::size_t>(b)] = false;
+        calibration_fit refit;
+        if (!fit_calibration(points, retry, again, refit, error))
+            confirmed = named;  // keep the first answer: the fit without them worked
+        else {
+            mask = retry;
+            current = std::move(refit);
+        }
+    }
+
     // The hints come from the whole calibration fitted without the blunders.
-    calibration_fit without;
-    std::string error;
-    const calibration_fit& current =
-        fit_calibration(points, mask, again, without, error) ? without : fit;
     std::vector<double> spread;
     for (const point_fit& f : current.points)
         if (f.used && !std::isnan(f.loo_distance))
             spread.push_back(f.loo_distance);
     double tolerance = std::max(blunder_floor, hint_spread * median(spread));
-    for (blunder& b : found) {
-        const control_point& p = points[static_cast<std::size_t>(b.point)];
+    for (int index : confirmed) {
+        blunder b;
+        b.point = index;
+        const point_reading& p = points[static_cast<std::size_t>(index)];
         b.expected_x = model_pixel_x(current.block, p.lat, p.lon);
         b.expected_y = model_pixel_y(current.block, p.lat, p.lon);
         b.distance = std::hypot(b.expected_x - p.x, b.expected_y - p.y);
         b.hint = find_hint(p, current.block, tolerance);
+        found.push_back(b);
     }
     std::sort(found.begin(), found.end(),
               [](const blunder& a, const blunder& b) { return a.point < b.point; });

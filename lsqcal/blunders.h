@@ -33,16 +33,20 @@ struct blunder {
 
 // Finds the blunders among the used points of a fit, one at a time: the
 // point with the largest score is named if it passes the test above, the
-// calibration is fitted again without it (same model, same terms), and the
-// search goes on with the next, so that one blunder does not make its
-// neighbours look bad. The blunders are returned in the order of the list. Each
-// hint is found by trying other readings of the point (X and Y swapped,
-// latitude and longitude swapped, a sign or hemisphere changed, only X,
-// only Y, only the latitude or only the longitude wrong) against the fit
-// without the blunders: a reading is named when it lies within
+// calibration is fitted again without it (same model, its terms chosen
+// afresh, since a blunder can make bent terms look best), and the search
+// goes on with the next, so that one blunder does not make its neighbours
+// look bad. A point whose removal leaves a list that cannot be fitted is
+// not named. Then each named point is put back alone among the others and
+// stays named only if it is again the worst and passes the test. The
+// blunders are returned in the order of the list. Each hint is found by
+// trying other readings of the point (X and Y swapped, latitude and
+// longitude swapped, a sign or hemisphere changed, only X, only Y, only the
+// latitude or only the longitude wrong) against the fit without the
+// blunders: a reading is named when it lies within
 // max(blunder_floor, 3 x the median leave-one-out distance) of that fit.
 // Nothing is found in an exact fit (as many points as terms).
-std::vector<blunder> find_blunders(const std::vector<control_point>& points,
+std::vector<blunder> find_blunders(const std::vector<point_reading>& points,
                                    const std::vector<bool>& used, const fit_settings& settings,
                                    const calibration_fit& fit);
 

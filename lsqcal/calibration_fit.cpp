@@ -16,8 +16,6 @@ constexpr double radians_per_degree = 3.14159265358979323846 / 180.0;
 constexpr double wgs84_a = 6378137.0;               // metres
 constexpr double wgs84_f = 1.0 / 298.257223563;
 constexpr double wgs84_e2 = wgs84_f * (2.0 - wgs84_f);
-// Two points closer than this in the image are one point typed twice.
-constexpr double same_pixel_distance = 1.0;  // pixels
 // Points all within this of one straight line span only one direction.
 constexpr double line_tolerance = 1.0;  // pixels
 // Leave-one-out errors this close count as equal, and the smaller set of
@@ -54,7 +52,7 @@ roles roles_of(int polynomial, model_kind model)
     }
 }
 
-double take(const control_point& p, source s)
+double take(const point_reading& p, source s)
 {
     switch (s) {
     case source::lat:
@@ -89,94 +87,9 @@ std::string number_text(const char* format, double value)
     return text;
 }
 
-// Pixel coordinates as typed: whole numbers without a fraction.
-std::string pixel_text(double value)
-{
-    std::string text = number_text("%.3f", value);
-    while (text.back() == '0')
-        text.pop_back();
-    if (text.back() == '.')
-        text.pop_back();
-    return text;
-}
-
-// The first pair (by the first point, then the second) of points closer
-// than same_pixel_distance in the image; false when there is none. Points
-// are sorted by pixel column (whole part) and row, so that only points in
-// the same or the next column within a pixel's rows are compared.
-bool find_close_pixels(const std::vector<control_point>& points, const std::vector<int>& used,
-                       int& first, int& second)
-{
-    struct entry {
-        double column;
-        double y;
-        int index;
-    };
-    std::vector<entry> sorted;
-    sorted.reserve(used.size());
-    for (int i : used)
-        sorted.push_back({std::floor(points[static_cast<std::size_t>(i)].x),
-                          points[static_cast<std::size_t>(i)].y, i});
-    auto before = [](const entry& a, const entry& b) {
-        return a.column != b.column ? a.column < b.column : a.y < b.y;
-    };
-    std::sort(sorted.begin(), sorted.end(), before);
-    first = second = -1;
-    for (const entry& e : sorted) {
-        const control_point& p = points[static_cast<std::size_t>(e.index)];
-        for (double column = e.column - 1; column <= e.column + 1; column += 1) {
-            entry low{column, e.y - same_pixel_distance, -1};
-            for (auto it = std::lower_bound(sorted.begin(), sorted.end(), low, before);
-                 it != sorted.end() && it->column == column && it->y < e.y + same_pixel_distance;
-                 ++it) {
-                if (it->index == e.index)
-                    continue;
-                const control_point& q = points[static_cast<std::size_t>(it->index)];
-                if (std::hypot(p.x - q.x, p.y - q.y) >= same_pixel_distance)
-                    continue;
-                int a = std::min(e.index, it->index), b = std::max(e.index, it->index);
-                if (first < 0 || a < first || (a == first && b < second)) {
-                    first = a;
-                    second = b;
-                }
-            }
-        }
-    }
-    return first >= 0;
-}
-
-// The first pair of points with exactly the same position.
-bool find_same_positions(const std::vector<control_point>& points, const std::vector<int>& used,
-                         int& first, int& second)
-{
-    std::vector<int> sorted = used;
-    std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-        const control_point& p = points[static_cast<std::size_t>(a)];
-        const control_point& q = points[static_cast<std::size_t>(b)];
-        if (p.lat != q.lat)
-            return p.lat < q.lat;
-        if (p.lon != q.lon)
-            return p.lon < q.lon;
-        return a < b;
-    });
-    first = second = -1;
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        const control_point& p = points[static_cast<std::size_t>(sorted[i - 1])];
-        const control_point& q = points[static_cast<std::size_t>(sorted[i])];
-        if (p.lat != q.lat || p.lon != q.lon)
-            continue;
-        int a = sorted[i - 1], b = sorted[i];
-        if (first < 0 || a < first || (a == first && b < second)) {
-            first = a;
-            second = b;
-        }
-    }
-    return first >= 0;
-}
-
 // The largest distance of a point from the straight line that fits the
 // pixels best (their principal axis), in pixels.
-double distance_from_line(const std::vector<control_point>& points, const std::vector<int>& used)
+double distance_from_line(const std::vector<point_reading>& points, const std::vector<int>& used)
 {
     double mx = 0, my = 0;
     for (int i : used) {
@@ -212,11 +125,6 @@ double change_per_pixel(const polynomial_fit& affine_fit)
     return affine_fit.model == model_kind::affine ? std::hypot(c[1], c[2]) : std::hypot(c[1], c[3]);
 }
 
-const char* model_name(model_kind model)
-{
-    return model == model_kind::affine ? "affine" : "biquadratic";
-}
-
 std::string why_not(const polynomial_fit& fit, int polynomial, double pixel_change)
 {
     std::string key = polynomial_key(polynomial);
@@ -227,70 +135,145 @@ std::string why_not(const polynomial_fit& fit, int polynomial, double pixel_chan
                                              : std::string("infinite")) +
                "): they lie on too few rows or columns, or nearly on one line";
     double pixels = pixel_change > 0 ? fit.print_shift / pixel_change : fit.print_shift;
+    if (!(pixels > print_tolerance_pixels))  // the pixel to geo direction has no gradient
+        return key + ": the points' " +
+               (polynomial == poly_long ? "longitudes" : "latitudes") +
+               " do not change steadily across the image, so the model cannot describe them";
     return key + ": the 11 digits of the block cannot hold its " + set +
            " fit over so small an area (the printed coefficients move a point by " +
            number_text("%.2g", pixels) + " pixels)";
 }
 
-}  // namespace
-
-const char* polynomial_key(int index)
+// The radii of curvature of the WGS 84 ellipsoid at a latitude (degrees),
+// in metres: the meridian's M = a (1 - e^2) / w^1.5 and the prime
+// vertical's N = a / w^0.5, w = 1 - e^2 sin^2(lat).
+//   lat 48 -> M 6370861 m, N 6389802 m
+void wgs84_radii(double lat, double& meridian, double& normal)
 {
-    static const char* const keys[polynomial_count] = {"C_X", "C_Y", "C_Long", "C_Lat"};
-    return index >= 0 && index < polynomial_count ? keys[index] : "";
-}
-
-double ground_distance(double lat1, double lon1, double lat2, double lon2)
-{
-    double lat = (lat1 + lat2) / 2.0 * radians_per_degree;
-    double s = std::sin(lat);
+    double s = std::sin(lat * radians_per_degree);
     double w = 1.0 - wgs84_e2 * s * s;
-    double meridian = wgs84_a * (1.0 - wgs84_e2) / (w * std::sqrt(w));
-    double normal = wgs84_a / std::sqrt(w);
-    double north = (lat2 - lat1) * radians_per_degree * meridian;
-    double east = (lon2 - lon1) * radians_per_degree * normal * std::cos(lat);
-    return std::hypot(north, east);
+    meridian = wgs84_a * (1.0 - wgs84_e2) / (w * std::sqrt(w));
+    normal = wgs84_a / std::sqrt(w);
 }
 
-polynomial_samples polynomial_samples_of(const std::vector<control_point>& points,
-                                         const std::vector<bool>& used, int polynomial,
-                                         model_kind model)
+// A longitude difference taken the short way round, in (-180, 180].
+double longitude_step(double from, double to)
 {
-    roles r = roles_of(polynomial, model);
-    polynomial_samples samples;
-    samples.u.reserve(points.size());
-    samples.v.reserve(points.size());
-    samples.value.reserve(points.size());
-    for (std::size_t i = 0; i < points.size() && i < used.size(); ++i) {
-        if (!used[i])
-            continue;
-        samples.u.push_back(take(points[i], r.u));
-        samples.v.push_back(take(points[i], r.v));
-        samples.value.push_back(take(points[i], r.value));
+    double d = std::fmod(to - from, 360.0);
+    if (d > 180.0)
+        d -= 360.0;
+    else if (d <= -180.0)
+        d += 360.0;
+    return d;
+}
+
+// The convex hull of the used points' pixels, as indices in counter-
+// clockwise order (Andrew's monotone chain; points on an edge and repeated
+// pixels left out). O(n log n).
+std::vector<int> pixel_hull(const std::vector<point_reading>& points, const std::vector<int>& used)
+{
+    std::vector<int> sorted = used;
+    auto at = [&](int i) -> const point_reading& { return points[static_cast<std::size_t>(i)]; };
+    std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+        return at(a).x != at(b).x ? at(a).x < at(b).x : at(a).y < at(b).y;
+    });
+    auto turn = [&](int o, int a, int b) {
+        return (at(a).x - at(o).x) * (at(b).y - at(o).y) - (at(a).y - at(o).y) * (at(b).x - at(o).x);
+    };
+    std::vector<int> hull(2 * sorted.size() + 1);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], sorted[i]) <= 0)
+            --k;
+        hull[k++] = sorted[i];
     }
-    return samples;
+    for (std::size_t i = sorted.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], sorted[i]) <= 0)
+            --k;
+        hull[k++] = sorted[i];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    return hull;
 }
 
-std::string point_name(const std::vector<control_point>& points, int index)
+// Whether the image of the used points holds a pole: walking round the
+// outline of their pixels, the longitude turns a full circle (the steps
+// between neighbours summed the short way round). Points at a pole itself,
+// whose longitude says nothing, are skipped. On a sheet that stays on one
+// side of the pole the steps cancel; a world map drawn as a rectangle goes
+// east along one edge and back west along the other.
+bool surrounds_a_pole(const std::vector<point_reading>& points, const std::vector<int>& used)
 {
-    return "point " + std::to_string(index + 1) + " (line " +
-           std::to_string(points[static_cast<std::size_t>(index)].line) + ")";
+    std::vector<double> longitudes;
+    for (int i : pixel_hull(points, used)) {
+        const point_reading& p = points[static_cast<std::size_t>(i)];
+        if (std::fabs(p.lat) < 90.0)
+            longitudes.push_back(p.lon);
+    }
+    if (longitudes.size() < 3)
+        return false;
+    double turned = 0;
+    for (std::size_t i = 0; i < longitudes.size(); ++i)
+        turned += longitude_step(longitudes[i], longitudes[(i + 1) % longitudes.size()]);
+    return std::fabs(turned) > 180.0;
 }
 
-bool fit_calibration(const std::vector<control_point>& points, const std::vector<bool>& used,
-                     const fit_settings& settings, calibration_fit& result, std::string& error)
+// Whether the used points lie on both sides of the 180th meridian: their
+// longitudes span more than half the globe as numbers, but fit within less
+// than half of it the other way round, with at least affine_points points
+// east of 0 and west of it (a single point across is left to the blunder
+// search: more likely a sign typed wrong). low and high get the
+// longitudes at either end, going east: 178 and -178.
+bool crosses_the_antimeridian(const std::vector<point_reading>& points,
+                              const std::vector<int>& used, double& low, double& high)
 {
-    result = calibration_fit{};
+    std::vector<double> lon;
+    int east = 0, west = 0;
+    for (int i : used) {
+        lon.push_back(points[static_cast<std::size_t>(i)].lon);
+        (lon.back() < 0 ? west : east) += 1;
+    }
+    if (lon.empty() || east < affine_points || west < affine_points)
+        return false;
+    std::sort(lon.begin(), lon.end());
+    if (lon.back() - lon.front() <= 180.0)
+        return false;
+    // The widest gap between neighbours, the one across 180 included.
+    double widest = lon.front() + 360.0 - lon.back();
+    std::size_t after = 0;
+    for (std::size_t i = 1; i < lon.size(); ++i)
+        if (lon[i] - lon[i - 1] > widest) {
+            widest = lon[i] - lon[i - 1];
+            after = i;
+        }
+    if (after == 0 || 360.0 - widest >= 180.0)
+        return false;
+    low = lon[after];
+    high = lon[after - 1];
+    return true;
+}
+
+// Step 1: the indices of the points in the fit.
+std::vector<int> points_in_fit(const std::vector<point_reading>& points,
+                               const std::vector<bool>& used)
+{
     std::vector<int> in_fit;
     for (std::size_t i = 0; i < points.size(); ++i)
         if (i < used.size() && used[i])
             in_fit.push_back(static_cast<int>(i));
-    const int n = static_cast<int>(in_fit.size());
+    return in_fit;
+}
 
-    model_kind model = settings.model == model_request::affine ? model_kind::affine
-                       : settings.model == model_request::biquad ? model_kind::biquad
-                       : n >= biquad_points                       ? model_kind::biquad
-                                                                  : model_kind::affine;
+// Step 2: the model, and whether the points can carry it at all: enough of
+// them, not round a pole, not across the 180th meridian, not on one line.
+bool check_point_set(const std::vector<point_reading>& points, const std::vector<int>& in_fit,
+                     model_request request, model_kind& model, std::string& error)
+{
+    const int n = static_cast<int>(in_fit.size());
+    model = request == model_request::affine ? model_kind::affine
+            : request == model_request::biquad ? model_kind::biquad
+            : n >= biquad_points                ? model_kind::biquad
+                                                : model_kind::affine;
     const int needed = model == model_kind::affine ? affine_points : biquad_points;
     if (n < needed) {
         error = std::to_string(n) + (n == 1 ? " point" : " points") + " in the fit: the " +
@@ -299,22 +282,21 @@ bool fit_calibration(const std::vector<control_point>& points, const std::vector
             error += " (--model affine takes 3)";
         return false;
     }
-
-    int a, b;
-    if (find_close_pixels(points, in_fit, a, b)) {
-        const control_point& p = points[static_cast<std::size_t>(a)];
-        const control_point& q = points[static_cast<std::size_t>(b)];
-        error = point_name(points, a) + " and " + point_name(points, b) +
-                " lie within a pixel of each other (X " + pixel_text(p.x) + ", Y " +
-                pixel_text(p.y) + " and X " + pixel_text(q.x) + ", Y " + pixel_text(q.y) +
-                "): a point typed twice? Leave one out with --exclude";
+    double low, high;
+    if (crosses_the_antimeridian(points, in_fit, low, high)) {
+        error = "the points lie on both sides of the 180th meridian (longitudes " +
+                number_text("%g", low) + " to " + number_text("%g", high) +
+                " going east): the block's longitudes cannot jump from 180 to -180 within the "
+                "map; calibrate each side as a sheet of its own";
         return false;
     }
-    if (find_same_positions(points, in_fit, a, b)) {
-        const control_point& p = points[static_cast<std::size_t>(a)];
-        error = point_name(points, a) + " and " + point_name(points, b) +
-                " have the same position (" + number_text("%.6f", p.lat) + ", " +
-                number_text("%.6f", p.lon) + ") at different pixels: one of them is mistyped";
+    if (surrounds_a_pole(points, in_fit)) {
+        double lat_sum = 0;
+        for (int i : in_fit)
+            lat_sum += points[static_cast<std::size_t>(i)].lat;
+        error = std::string("the points surround the ") + (lat_sum < 0 ? "South" : "North") +
+                " Pole (their longitudes go all the way round it in the image): the block's "
+                "polynomials cannot describe a region round a pole";
         return false;
     }
     double off_line = distance_from_line(points, in_fit);
@@ -324,139 +306,154 @@ bool fit_calibration(const std::vector<control_point>& points, const std::vector
                 " pixel of it): they must span both directions of the map";
         return false;
     }
+    return true;
+}
 
-    result.model = model;
-    result.used = n;
-    calibration& block = result.block;
-    block.terms = model == model_kind::affine ? affine_terms : biquad_terms;
+// The sets of terms a polynomial may take, smallest first.
+std::vector<term_set> candidate_sets(const fit_settings& settings, model_kind model, int n)
+{
+    if (model == model_kind::affine)
+        return {term_set::affine};
+    if (settings.all_terms || n == biquad_points)
+        return {term_set::full};
+    return {term_set::affine, term_set::second_order, term_set::full};
+}
 
-    polynomial_fit chosen[polynomial_count];
-    for (int poly = 0; poly < polynomial_count; ++poly) {
-        polynomial_samples samples = polynomial_samples_of(points, used, poly, model);
-        double largest_value = 0;
-        for (double value : samples.value)
-            largest_value = std::max(largest_value, std::fabs(value));
+// Step 3: one polynomial, its set of terms chosen by leave-one-out error
+// among those the block's digits can hold. False with error set when no set
+// is acceptable.
+bool fit_one_polynomial(const std::vector<point_reading>& points, const std::vector<bool>& used,
+                        const fit_settings& settings, model_kind model, int poly, int n,
+                        polynomial_fit& chosen, polynomial_summary& summary, std::string& error)
+{
+    polynomial_samples samples = polynomial_samples_of(points, used, poly, model);
+    double largest_value = 0;
+    for (double value : samples.value)
+        largest_value = std::max(largest_value, std::fabs(value));
+    std::vector<term_set> sets = candidate_sets(settings, model, n);
 
-        std::vector<term_set> sets;
-        if (model == model_kind::affine)
-            sets = {term_set::affine};
-        else if (settings.keep_terms)
-            sets = {settings.terms[poly]};
-        else if (settings.all_terms || n == biquad_points)
-            sets = {term_set::full};
-        else
-            sets = {term_set::affine, term_set::second_order, term_set::full};
+    // The affine terms, when a set or the tolerance needs them: for C_Long
+    // and C_Lat their gradient turns the print tolerance into degrees.
+    const bool geo = poly == poly_long || poly == poly_lat;
+    polynomial_fit affine_fit;
+    if (geo || sets.front() == term_set::affine)
+        affine_fit = fit_polynomial(samples, model, term_set::affine);
+    double pixel_change = geo && affine_fit.determined ? change_per_pixel(affine_fit) : 1.0;
+    double tolerance = print_tolerance_pixels * pixel_change;
 
-        // The affine terms, when a set or the tolerance needs them: for
-        // C_Long and C_Lat their gradient turns the print tolerance into
-        // degrees.
-        const bool geo = poly == poly_long || poly == poly_lat;
-        polynomial_fit affine_fit;
-        if (geo || sets.front() == term_set::affine)
-            affine_fit = fit_polynomial(samples, model, term_set::affine);
-        double pixel_change = geo && affine_fit.determined ? change_per_pixel(affine_fit) : 1.0;
-        double tolerance = print_tolerance_pixels * pixel_change;
+    std::vector<polynomial_fit> fits;
+    for (term_set set : sets)
+        fits.push_back(set == term_set::affine ? affine_fit : fit_polynomial(samples, model, set));
+    auto acceptable = [&](const polynomial_fit& f) {
+        return f.determined && f.print_shift <= tolerance;
+    };
 
-        std::vector<polynomial_fit> fits;
-        for (term_set set : sets)
-            fits.push_back(set == term_set::affine ? affine_fit
-                                                    : fit_polynomial(samples, model, set));
-        auto acceptable = [&](const polynomial_fit& f) {
-            return f.determined && f.print_shift <= tolerance;
-        };
-
-        int pick = -1;
-        double best = infinite;
-        for (const polynomial_fit& f : fits)
-            if (acceptable(f) && f.loo_rms < best)
-                best = f.loo_rms;
-        for (std::size_t s = 0; s < fits.size() && pick < 0; ++s)
-            if (acceptable(fits[s]) &&
-                (std::isinf(best) || fits[s].loo_rms <= best + tie_share * best +
-                                                            tie_floor_share * largest_value))
-                pick = static_cast<int>(s);
-        if (pick < 0) {
-            error = why_not(fits.front(), poly, pixel_change);
-            if (settings.all_terms && model == model_kind::biquad)
-                error += "; leave out --terms all";
-            else if (model == model_kind::biquad && n == biquad_points)
-                error += "; add points or use --model affine";
-            return false;
-        }
-        chosen[poly] = fits[static_cast<std::size_t>(pick)];
-        polynomial_summary& summary = result.polynomials[poly];
-        summary.terms = chosen[poly].terms;
-        summary.loo_rms = chosen[poly].loo_rms;
-        summary.condition = chosen[poly].condition;
-        for (std::size_t s = static_cast<std::size_t>(pick) + 1;
-             s < fits.size() && summary.note.empty(); ++s) {
-            if (acceptable(fits[s]))
-                continue;
-            std::string set = term_set_name(fits[s].terms);
-            if (!fits[s].determined)
-                summary.note = set + " terms not determined by the points";
-            else if (fits[s].loo_rms < chosen[poly].loo_rms)
-                summary.note = set + " terms fit better but need more digits than the block holds";
-        }
-        std::copy(chosen[poly].coefficients, chosen[poly].coefficients + max_terms,
-                  vector_of(block, poly));
-        if (term_count(chosen[poly].terms) == n)
-            result.exact = true;
+    int pick = -1;
+    double best = infinite;
+    for (const polynomial_fit& f : fits)
+        if (acceptable(f) && f.loo_rms < best)
+            best = f.loo_rms;
+    for (std::size_t s = 0; s < fits.size() && pick < 0; ++s)
+        if (acceptable(fits[s]) &&
+            (std::isinf(best) ||
+             fits[s].loo_rms <= best + tie_share * best + tie_floor_share * largest_value))
+            pick = static_cast<int>(s);
+    if (pick < 0) {
+        error = why_not(fits.front(), poly, pixel_change);
+        if (settings.all_terms && model == model_kind::biquad)
+            error += "; leave out --terms all";
+        else if (model == model_kind::biquad && n == biquad_points)
+            error += "; add points or use --model affine";
+        return false;
     }
+    chosen = std::move(fits[static_cast<std::size_t>(pick)]);
+    summary.terms = chosen.terms;
+    summary.loo_rms = chosen.loo_rms;
+    summary.condition = chosen.condition;
+    for (std::size_t s = static_cast<std::size_t>(pick) + 1; s < fits.size() && summary.note.empty();
+         ++s) {
+        if (acceptable(fits[s]))
+            continue;
+        std::string set = term_set_name(fits[s].terms);
+        if (!fits[s].determined)
+            summary.note = set + " terms not determined by the points";
+        else if (fits[s].loo_rms < chosen.loo_rms)
+            summary.note = set + " terms fit better but need more digits than the block holds";
+    }
+    return true;
+}
 
-    // The points' latitude-longitude box, and their pixels' middle.
+// The points' latitude-longitude box and pixel box.
+struct point_box {
     double lat_min = infinite, lat_max = -infinite, lon_min = infinite;
     double x_min = infinite, x_max = -infinite, y_min = infinite, y_max = -infinite;
+};
+
+point_box box_of(const std::vector<point_reading>& points, const std::vector<int>& in_fit)
+{
+    point_box box;
     for (int i : in_fit) {
-        const control_point& p = points[static_cast<std::size_t>(i)];
-        lat_min = std::min(lat_min, p.lat);
-        lat_max = std::max(lat_max, p.lat);
-        lon_min = std::min(lon_min, p.lon);
-        x_min = std::min(x_min, p.x);
-        x_max = std::max(x_max, p.x);
-        y_min = std::min(y_min, p.y);
-        y_max = std::max(y_max, p.y);
+        const point_reading& p = points[static_cast<std::size_t>(i)];
+        box.lat_min = std::min(box.lat_min, p.lat);
+        box.lat_max = std::max(box.lat_max, p.lat);
+        box.lon_min = std::min(box.lon_min, p.lon);
+        box.x_min = std::min(box.x_min, p.x);
+        box.x_max = std::max(box.x_max, p.x);
+        box.y_min = std::min(box.y_min, p.y);
+        box.y_max = std::max(box.y_max, p.y);
     }
+    return box;
+}
 
-    // A: for the affine model the lean of a line of constant X against the
-    // meridians, atan(-C_X[2] / C_X[1]); for the biquadratic model the lean
-    // of the box's left edge in the image, from the model pixels of its
-    // bottom-left and top-left corners, plus the left longitude.
-    if (model == model_kind::affine) {
-        block.a = angle_from_tangent(-block.c_x[2] / block.c_x[1]);
-    } else {
-        double x_bottom = model_pixel_x(block, lat_min, lon_min);
-        double y_bottom = model_pixel_y(block, lat_min, lon_min);
-        double x_top = model_pixel_x(block, lat_max, lon_min);
-        double y_top = model_pixel_y(block, lat_max, lon_min);
-        block.a = angle_from_tangent((x_top - x_bottom) / (y_bottom - y_top)) + lon_min;
-    }
+// Step 4, A: for the affine model the lean of a line of constant X against
+// the meridians, atan(-C_X[2] / C_X[1]); for the biquadratic model the lean
+// of the box's left edge in the image, from the model pixels of its
+// bottom-left and top-left corners, plus the left longitude.
+double angle_a(const calibration& block, model_kind model, const point_box& box)
+{
+    if (model == model_kind::affine)
+        return angle_from_tangent(-block.c_x[2] / block.c_x[1]);
+    double x_bottom = model_pixel_x(block, box.lat_min, box.lon_min);
+    double y_bottom = model_pixel_y(block, box.lat_min, box.lon_min);
+    double x_top = model_pixel_x(block, box.lat_max, box.lon_min);
+    double y_top = model_pixel_y(block, box.lat_max, box.lon_min);
+    return angle_from_tangent((x_top - x_bottom) / (y_bottom - y_top)) + box.lon_min;
+}
 
-    // Ground size of a pixel in the middle of the points.
-    result.centre_lat = (lat_min + lat_max) / 2.0;
-    {
-        double cx = (x_min + x_max) / 2.0, cy = (y_min + y_max) / 2.0;
-        double lat0 = model_latitude(block, cx, cy);
-        double s = std::sin(lat0 * radians_per_degree);
-        double w = 1.0 - wgs84_e2 * s * s;
-        double north_per_degree = wgs84_a * (1.0 - wgs84_e2) / (w * std::sqrt(w)) * radians_per_degree;
-        double east_per_degree = wgs84_a / std::sqrt(w) * std::cos(lat0 * radians_per_degree) *
-                                 radians_per_degree;
-        double east_x = (model_longitude(block, cx + 1, cy) - model_longitude(block, cx - 1, cy)) / 2.0 * east_per_degree;
-        double east_y = (model_longitude(block, cx, cy + 1) - model_longitude(block, cx, cy - 1)) / 2.0 * east_per_degree;
-        double north_x = (model_latitude(block, cx + 1, cy) - model_latitude(block, cx - 1, cy)) / 2.0 * north_per_degree;
-        double north_y = (model_latitude(block, cx, cy + 1) - model_latitude(block, cx, cy - 1)) / 2.0 * north_per_degree;
-        result.metres_per_pixel = std::sqrt(std::fabs(east_x * north_y - east_y * north_x));
-    }
+// Step 5: the ground size of a pixel in the middle of the points' pixels,
+// the square root of the area that the block gives it, in metres
+// (central differences of C_Long and C_Lat over two pixels).
+double metres_per_pixel(const calibration& block, const point_box& box)
+{
+    double cx = (box.x_min + box.x_max) / 2.0, cy = (box.y_min + box.y_max) / 2.0;
+    double lat0 = model_latitude(block, cx, cy);
+    double meridian, normal;
+    wgs84_radii(lat0, meridian, normal);
+    double north_per_degree = meridian * radians_per_degree;
+    double east_per_degree = normal * std::cos(lat0 * radians_per_degree) * radians_per_degree;
+    double east_x = (model_longitude(block, cx + 1, cy) - model_longitude(block, cx - 1, cy)) / 2.0 * east_per_degree;
+    double east_y = (model_longitude(block, cx, cy + 1) - model_longitude(block, cx, cy - 1)) / 2.0 * east_per_degree;
+    double north_x = (model_latitude(block, cx + 1, cy) - model_latitude(block, cx - 1, cy)) / 2.0 * north_per_degree;
+    double north_y = (model_latitude(block, cx, cy + 1) - model_latitude(block, cx, cy - 1)) / 2.0 * north_per_degree;
+    return std::sqrt(std::fabs(east_x * north_y - east_y * north_x));
+}
 
-    // Every point, used or not, against the block as printed.
+// Step 6: every point, used or not, against the block as printed, with the
+// leave-one-out figures of C_X and C_Y; then the RMS and maximum over the
+// points used.
+void measure_points(const std::vector<point_reading>& points, const std::vector<int>& in_fit,
+                    const polynomial_fit& fit_x, const polynomial_fit& fit_y,
+                    calibration_fit& result)
+{
+    const calibration& block = result.block;
+    const int n = static_cast<int>(in_fit.size());
     result.points.assign(points.size(), point_fit{});
     std::vector<int> position_in_fit(points.size(), -1);
     for (int k = 0; k < n; ++k)
         position_in_fit[static_cast<std::size_t>(in_fit[static_cast<std::size_t>(k)])] = k;
     double sum_dx = 0, sum_dy = 0, sum_metres = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const control_point& p = points[i];
+        const point_reading& p = points[i];
         point_fit& f = result.points[i];
         f.dx = model_pixel_x(block, p.lat, p.lon) - p.x;
         f.dy = model_pixel_y(block, p.lat, p.lon) - p.y;
@@ -473,11 +470,11 @@ bool fit_calibration(const std::vector<control_point>& points, const std::vector
             continue;
         }
         std::size_t at = static_cast<std::size_t>(k);
-        f.loo_dx = chosen[poly_x].loo_residual[at];
-        f.loo_dy = chosen[poly_y].loo_residual[at];
+        f.loo_dx = fit_x.loo_residual[at];
+        f.loo_dy = fit_y.loo_residual[at];
         f.loo_distance = std::hypot(f.loo_dx, f.loo_dy);
-        double hx = chosen[poly_x].leverage[at], hy = chosen[poly_y].leverage[at];
-        double rx = chosen[poly_x].residual[at], ry = chosen[poly_y].residual[at];
+        double hx = fit_x.leverage[at], hy = fit_y.leverage[at];
+        double rx = fit_x.residual[at], ry = fit_y.residual[at];
         f.loo_score = std::isnan(f.loo_distance)
                           ? not_a_number
                           : std::sqrt(rx * rx / (1.0 - hx) + ry * ry / (1.0 - hy));
@@ -497,5 +494,80 @@ bool fit_calibration(const std::vector<control_point>& points, const std::vector
     result.rms_dy = std::sqrt(sum_dy / n);
     result.rms_distance = std::sqrt((sum_dx + sum_dy) / n);
     result.rms_metres = std::sqrt(sum_metres / n);
+}
+
+}  // namespace
+
+const char* polynomial_key(int index)
+{
+    static const char* const keys[polynomial_count] = {"C_X", "C_Y", "C_Long", "C_Lat"};
+    return index >= 0 && index < polynomial_count ? keys[index] : "";
+}
+
+double ground_distance(double lat1, double lon1, double lat2, double lon2)
+{
+    double lat = (lat1 + lat2) / 2.0;
+    double meridian, normal;
+    wgs84_radii(lat, meridian, normal);
+    double north = (lat2 - lat1) * radians_per_degree * meridian;
+    double east = (lon2 - lon1) * radians_per_degree * normal * std::cos(lat * radians_per_degree);
+    return std::hypot(north, east);
+}
+
+polynomial_samples polynomial_samples_of(const std::vector<point_reading>& points,
+                                         const std::vector<bool>& used, int polynomial,
+                                         model_kind model)
+{
+    roles r = roles_of(polynomial, model);
+    polynomial_samples samples;
+    samples.u.reserve(points.size());
+    samples.v.reserve(points.size());
+    samples.value.reserve(points.size());
+    for (std::size_t i = 0; i < points.size() && i < used.size(); ++i) {
+        if (!used[i])
+            continue;
+        samples.u.push_back(take(points[i], r.u));
+        samples.v.push_back(take(points[i], r.v));
+        samples.value.push_back(take(points[i], r.value));
+    }
+    return samples;
+}
+
+std::string point_name(const std::vector<point_reading>& points, int index)
+{
+    return "point " + std::to_string(index + 1) + " (line " +
+           std::to_string(points[static_cast<std::size_t>(index)].line) + ")";
+}
+
+bool fit_calibration(const std::vector<point_reading>& points, const std::vector<bool>& used,
+                     const fit_settings& settings, calibration_fit& result, std::string& error)
+{
+    result = calibration_fit{};
+    std::vector<int> in_fit = points_in_fit(points, used);
+    const int n = static_cast<int>(in_fit.size());
+    model_kind model;
+    if (!check_point_set(points, in_fit, settings.model, model, error))
+        return false;
+
+    result.model = model;
+    result.used = n;
+    calibration& block = result.block;
+    block.terms = model == model_kind::affine ? affine_terms : biquad_terms;
+    polynomial_fit chosen[polynomial_count];
+    for (int poly = 0; poly < polynomial_count; ++poly) {
+        if (!fit_one_polynomial(points, used, settings, model, poly, n, chosen[poly],
+                                result.polynomials[poly], error))
+            return false;
+        std::copy(chosen[poly].coefficients, chosen[poly].coefficients + max_terms,
+                  vector_of(block, poly));
+        if (term_count(chosen[poly].terms) == n)
+            result.exact = true;
+    }
+
+    point_box box = box_of(points, in_fit);
+    block.a = angle_a(block, model, box);
+    result.centre_lat = (box.lat_min + box.lat_max) / 2.0;
+    result.metres_per_pixel = metres_per_pixel(block, box);
+    measure_points(points, in_fit, chosen[poly_x], chosen[poly_y], result);
     return true;
 }

@@ -34,10 +34,6 @@ struct fit_settings {
     // Every polynomial takes all terms of its model instead of choosing a
     // nested set by leave-one-out error.
     bool all_terms = false;
-    // Every polynomial takes the set given in terms (of the biquadratic
-    // model): to fit again without some points, as chosen with them.
-    bool keep_terms = false;
-    term_set terms[polynomial_count] = {};
 };
 
 // "C_X", "C_Y", "C_Long", "C_Lat".
@@ -101,21 +97,25 @@ struct calibration_fit {
 // Fits the block to the points whose used entry is true (used has one
 // entry per point). Refuses, with a one-line reason in error, when
 //   - there are fewer points than the model needs (3 affine, 9 biquadratic),
-//   - two points lie within a pixel of each other or share a position,
+//   - the points surround a pole (their longitudes turn a full circle round
+//     the outline of their pixels), or lie on both sides of the 180th
+//     meridian (at least 3 on each side, within less than half the globe
+//     the other way round: 178 ... -178),
 //   - the points lie on one line of the image (within a pixel),
 //   - a polynomial's terms are not determined by the points (condition above
 //     condition_limit), or the block's digits cannot hold the fit within
 //     print_tolerance_pixels, and no smaller set may be chosen instead.
+// Points close together, even on one pixel, are fitted like any others.
 // Each polynomial chooses, with more points than the model needs and unless
 // settings.all_terms, the nested set of terms with the smallest
 // leave-one-out RMS; of sets within 1e-6 of each other (rounding noise) the
 // smaller is taken.
-bool fit_calibration(const std::vector<control_point>& points, const std::vector<bool>& used,
+bool fit_calibration(const std::vector<point_reading>& points, const std::vector<bool>& used,
                      const fit_settings& settings, calibration_fit& result, std::string& error);
 
 // The samples of one polynomial (poly_x ... poly_lat) over the points whose
 // used entry is true, with the variables the model gives it (table above).
-polynomial_samples polynomial_samples_of(const std::vector<control_point>& points,
+polynomial_samples polynomial_samples_of(const std::vector<point_reading>& points,
                                          const std::vector<bool>& used, int polynomial,
                                          model_kind model);
 
@@ -127,4 +127,4 @@ polynomial_samples polynomial_samples_of(const std::vector<control_point>& point
 double ground_distance(double lat1, double lon1, double lat2, double lon2);
 
 // Describes a point for a message: "point 3 (line 7)", numbered from 1.
-std::string point_name(const std::vector<control_point>& points, int index);
+std::string point_name(const std::vector<point_reading>& points, int index);

@@ -1,9 +1,9 @@
 // lsqcal: fits a coefficient block to any number of calibration points by
 // least squares, writes it with -o, and reports how well every point fits.
-// Exit status 0 done, 1 for points that cannot be read or fitted or a file
-// that cannot be written (no block file is left behind), 2 for a usage
-// error; every failure is one line on standard error (one per bad line of
-// the point list).
+// Exit status 0 done, 1 for points that cannot be read or fitted, points
+// named as blunders (without --force) or a file that cannot be written (no
+// block file is left behind), 2 for a usage error; every failure is one
+// line on standard error (one per bad line of the point list).
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,10 +15,11 @@
 #include "blunders.h"
 #include "calibration_fit.h"
 #include "command_line.h"
-#include "options.h"
+#include "lsqcal_options.h"
 #include "output_file.h"
 #include "point_list.h"
 #include "report.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -28,9 +29,15 @@ using tooling::status_usage;
 // Bytes read from the point file at a time.
 constexpr std::size_t read_chunk = 1 << 16;
 
-int fail(int status, const std::string& message)
+// One line on standard error.
+void say(const std::string& message)
 {
     std::fprintf(stderr, "lsqcal: %s\n", message.c_str());
+}
+
+int fail(int status, const std::string& message)
+{
+    say(message);
     return status;
 }
 
@@ -69,6 +76,51 @@ int deliver(const std::string& text)
                                    (code != 0 ? std::strerror(code) : "output lost"));
 }
 
+// A usage error when an output would overwrite the point list: -o naming
+// the point file (also through a link or a second hard link) or standard
+// input holding it, or standard output redirected to the point file.
+bool output_is_the_input(const lsqcal_options& options, std::string& error)
+{
+    bool from_stdin = options.point_path.empty() || options.point_path == "-";
+    const std::string& out = options.output_path;
+    if (!out.empty() && (from_stdin ? tooling::standard_input_is(out)
+                                    : tooling::same_file(out, options.point_path))) {
+        error = "-o " + out + ": that is the point list " +
+                (from_stdin ? std::string("on standard input") : options.point_path) +
+                "; the block would overwrite it";
+        return true;
+    }
+    if (!from_stdin && tooling::standard_output_is(options.point_path)) {
+        error = "standard output is the point file " + options.point_path +
+                "; the report would overwrite it";
+        return true;
+    }
+    return false;
+}
+
+// The named blunders for the line on standard error:
+//   "point 3 (line 6) named as a blunder; to fit without it: --exclude 3"
+//   "points 3 (line 6) and 9 (line 12) named as blunders; to fit without
+//    them: --exclude 3,9"
+std::string blunder_summary(const std::vector<point_reading>& points,
+                            const std::vector<blunder>& blunders)
+{
+    std::string names, numbers;
+    for (std::size_t b = 0; b < blunders.size(); ++b) {
+        int index = blunders[b].point;
+        names += b == 0 ? "" : b + 1 == blunders.size() ? " and " : ", ";
+        names += std::to_string(index + 1) + " (line " +
+                 std::to_string(points[static_cast<std::size_t>(index)].line) + ")";
+        if (b > 0)
+            numbers += ',';
+        numbers += std::to_string(index + 1);
+    }
+    bool one = blunders.size() == 1;
+    return std::string(one ? "point " : "points ") + names +
+           (one ? " named as a blunder" : " named as blunders") + "; to fit without " +
+           (one ? "it" : "them") + ": --exclude " + numbers;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -86,6 +138,8 @@ int main(int argc, char** argv)
         return deliver(lsqcal_usage);
     if (options.version)
         return deliver(std::string("lsqcal (Velorin map calibrators) ") + LSQCAL_VERSION + "\n");
+    if (output_is_the_input(options, error))
+        return fail(status_usage, error + " (see lsqcal --help)");
 
     std::string text;
     if (!read_input(options.point_path, text, error))
@@ -114,18 +168,31 @@ int main(int argc, char** argv)
         return fail(status_failed, source + ": " + error);
     std::vector<blunder> blunders = find_blunders(list.points, used, options.fit, fit);
 
+    // A block with a point the others contradict is not written unless
+    // asked for: a script could not tell it from a sound one.
+    const bool withheld = !blunders.empty() && !options.force;
+    const bool write = !options.output_path.empty() && !withheld;
     std::string block = format_block(fit.block);
-    if (!options.output_path.empty() &&
-        !write_file_whole(options.output_path, with_crlf(block), error))
+    if (write && !write_file_whole(options.output_path, with_crlf(block), error))
         return fail(status_failed, error);
 
-    report_input report{source, list.points, fit, blunders, block, options.output_path};
-    switch (options.report) {
-    case report_format::csv:
-        return deliver(csv_report(report));
-    case report_format::json:
-        return deliver(json_report(report));
-    default:
-        return deliver(text_report(report));
+    report_input report{source, list.points, fit, blunders, block,
+                        write ? options.output_path : std::string(),
+                        withheld ? options.output_path : std::string()};
+    int status = deliver(options.report == report_format::csv    ? csv_report(report)
+                         : options.report == report_format::json ? json_report(report)
+                                                                 : text_report(report));
+    if (blunders.empty())
+        return status;
+    std::string summary = blunder_summary(list.points, blunders);
+    if (!withheld) {
+        say(source + ": warning: " +
+            (options.output_path.empty() ? "" : options.output_path + " written with ") + summary);
+        return status;
     }
+    return fail(status_failed,
+                source + ": " +
+                    (options.output_path.empty() ? "" : options.output_path + " not written: ") +
+                    summary + " (--force writes the block with " +
+                    (blunders.size() == 1 ? "it)" : "them)"));
 }

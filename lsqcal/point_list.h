@@ -7,7 +7,7 @@
 #include <vector>
 
 // One calibration point: a position and the pixel read for it.
-struct control_point {
+struct point_reading {
     double lat = 0;  // degrees, positive north, -90..90
     double lon = 0;  // degrees, positive east, -180..180
     double x = 0;    // pixel column as the calibrators count it, may have decimals
@@ -22,7 +22,7 @@ enum class point_format {
 
 struct point_list {
     point_format format = point_format::suite;
-    std::vector<control_point> points;  // in the order of the input
+    std::vector<point_reading> points;  // in the order of the input
 };
 
 enum class angle_kind { latitude, longitude };
@@ -76,11 +76,3 @@ bool read_point_list(const std::string& text, const std::string& name, point_lis
 
 // Bad lines reported one by one before the rest are only counted.
 constexpr int max_reported_errors = 20;
-
-// Whether the CRS text of a "#CRS:" line names geographic WGS 84: "EPSG:4326",
-// "OGC:CRS84", or a WKT whose top element is a geographic CRS (GEOGCRS,
-// GEOGCS, GEODCRS, GEOGRAPHICCRS) identified as EPSG 4326 or OGC CRS84, or,
-// without an identifier, named "WGS 84". An empty text counts as absent and
-// is accepted. description gets a short name of the CRS for a message
-// ("\"ETRS89 / UTM zone 32N\" (EPSG:25832)").
-bool is_geographic_wgs84(std::string_view crs, std::string& description);

@@ -85,6 +85,11 @@ const char* term_set_name(term_set terms)
     return "";
 }
 
+const char* model_name(model_kind model)
+{
+    return model == model_kind::affine ? "affine" : "biquadratic";
+}
+
 double polynomial_value(const double* c, model_kind model, double u, double v)
 {
     return model == model_kind::affine ? affine_value(c, u, v) : biquad_value(c, u, v);

@@ -14,6 +14,9 @@
 
 enum class model_kind { affine, biquad };
 
+// "affine", "biquadratic".
+const char* model_name(model_kind model);
+
 // The nested sets of terms a polynomial may use. The affine model has only
 // the first; the biquadratic model all three.
 enum class term_set {

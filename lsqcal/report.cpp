@@ -72,11 +72,6 @@ std::string or_dash(double value, int decimals)
     return std::isfinite(value) ? fixed(value, decimals) : "-";
 }
 
-const char* model_name(model_kind model)
-{
-    return model == model_kind::affine ? "affine" : "biquadratic";
-}
-
 bool is_geo(int polynomial)
 {
     return polynomial == poly_long || polynomial == poly_lat;
@@ -198,11 +193,50 @@ std::vector<std::string> warning_lines(const report_input& in)
     return lines;
 }
 
+// Length of the well-formed UTF-8 sequence at text[i] (1 to 4 bytes), or 0
+// when the bytes there are not one: a stray continuation byte, a sequence
+// cut short, an overlong form, a surrogate, or a value beyond U+10FFFF.
+//   "\xC3\xA9" (e acute) -> 2;  "\xC3" alone, "\xC0\xAF", "\xED\xA0\x80" -> 0
+std::size_t utf8_length(const std::string& text, std::size_t i)
+{
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char c = byte(i);
+    std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                                      : c >= 0xF0 && c <= 0xF4                    ? 4
+                                                                                  : 0;
+    if (length <= 1 || i + length > text.size())
+        return i + length > text.size() ? 0 : length;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    unsigned char second = byte(i + 1);
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
+        (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))
+        return 0;
+    return length;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, and a
+// byte that is not part of well-formed UTF-8 (a file name in Latin-1, say)
+// written as U+FFFD, the replacement character, so that JSON readers take
+// the report.
 std::string json_string(const std::string& text)
 {
     std::string out = "\"";
-    for (char ch : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        char ch = text[i];
         unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 0x80) {
+            std::size_t length = utf8_length(text, i);
+            if (length == 0) {
+                out += "\\ufffd";
+                ++i;
+            } else {
+                out.append(text, i, length);
+                i += length;
+            }
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += ch;
@@ -217,8 +251,20 @@ std::string json_string(const std::string& text)
         } else {
             out += ch;
         }
+        ++i;
     }
     return out + "\"";
+}
+
+// A name in a "#" line of the CSV report: control characters as "?", so
+// that a line end in the name cannot start a line without "#".
+std::string comment_safe(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return out;
 }
 
 std::string json_number(double value, int decimals)
@@ -252,7 +298,7 @@ std::string text_report(const report_input& in)
            "       m   loo px\n";
     std::vector<int> which = blunder_of_point(in);
     for (std::size_t i = 0; i < in.points.size(); ++i) {
-        const control_point& p = in.points[i];
+        const point_reading& p = in.points[i];
         const point_fit& f = in.fit.points[i];
         std::string status = status_of(f, which[i]);
         out += right(std::to_string(i + 1), 5) + " " + right(std::to_string(p.line), 6) + " " +
@@ -271,8 +317,13 @@ std::string text_report(const report_input& in)
         out += "\n";
     for (const std::string& line : warnings)
         out += line + "\n";
-    out += in.output_path.empty() ? "\ncoefficient block (not written: no -o FILE given):\n\n"
-                                  : "\ncoefficient block, written to " + in.output_path + ":\n\n";
+    if (!in.output_path.empty())
+        out += "\ncoefficient block, written to " + in.output_path + ":\n\n";
+    else if (!in.withheld_path.empty())
+        out += "\ncoefficient block (not written to " + in.withheld_path +
+               ": points named as blunders; --force writes it):\n\n";
+    else
+        out += "\ncoefficient block (not written: no -o FILE given):\n\n";
     out += in.block;
     return out;
 }
@@ -280,7 +331,9 @@ std::string text_report(const report_input& in)
 std::string csv_report(const report_input& in)
 {
     std::string out;
-    for (const std::string& line : head_lines(in))
+    report_input safe = in;
+    safe.source = comment_safe(in.source);
+    for (const std::string& line : head_lines(safe))
         out += "# " + line + "\n";
     for (const std::string& line : summary_lines(in))
         out += "# " + line + "\n";
@@ -290,7 +343,7 @@ std::string csv_report(const report_input& in)
            "status,hint\n";
     std::vector<int> which = blunder_of_point(in);
     for (std::size_t i = 0; i < in.points.size(); ++i) {
-        const control_point& p = in.points[i];
+        const point_reading& p = in.points[i];
         const point_fit& f = in.fit.points[i];
         std::string hint = which[i] >= 0 ? in.blunders[static_cast<std::size_t>(which[i])].hint : "";
         out += std::to_string(i + 1) + "," + std::to_string(p.line) + "," + exact(p.lat) + "," +
@@ -327,7 +380,7 @@ std::string json_report(const report_input& in)
     out += "  ],\n  \"points\": [\n";
     std::vector<int> which = blunder_of_point(in);
     for (std::size_t i = 0; i < in.points.size(); ++i) {
-        const control_point& p = in.points[i];
+        const point_reading& p = in.points[i];
         const point_fit& f = in.fit.points[i];
         out += "    {\"point\": " + std::to_string(i + 1) + ", \"line\": " + std::to_string(p.line) +
                ", \"latitude\": " + exact(p.lat) + ", \"longitude\": " + exact(p.lon) +

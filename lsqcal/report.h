@@ -12,11 +12,14 @@
 
 struct report_input {
     std::string source;  // the point file's name, or "standard input"
-    const std::vector<control_point>& points;
+    const std::vector<point_reading>& points;
     const calibration_fit& fit;
     const std::vector<blunder>& blunders;
     std::string block;        // the coefficient block, LF line ends
     std::string output_path;  // where the block was written; empty: nowhere
+    // The -o file not written because points were named as blunders; empty
+    // otherwise.
+    std::string withheld_path;
 };
 
 // The report for a person: a head (points, model, terms chosen), a table

@@ -206,4 +206,11 @@ bool standard_output_is(const std::string& path)
            out.st_dev == file.st_dev && out.st_ino == file.st_ino;
 }
 
+bool standard_input_is(const std::string& path)
+{
+    struct stat in, file;
+    return ::fstat(STDIN_FILENO, &in) == 0 && ::stat(path.c_str(), &file) == 0 &&
+           in.st_dev == file.st_dev && in.st_ino == file.st_ino;
+}
+
 }  // namespace tooling

@@ -81,4 +81,8 @@ bool same_file(const std::string& a, const std::string& b);
 // "blockview cal.txt >> cal.txt").
 bool standard_output_is(const std::string& path);
 
+// True when standard input is the existing file at path (as in
+// "lsqcal -o /dev/stdin < points.txt").
+bool standard_input_is(const std::string& path);
+
 }  // namespace tooling

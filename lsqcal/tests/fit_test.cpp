@@ -1,5 +1,6 @@
 // The fit: the QR solver, exact recovery of known models, the choice of
 // terms, and the refusals of point sets that do not determine a model.
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -36,12 +37,12 @@ TEST(LsqcalLeastSquares, LineThroughThreePoints)
     EXPECT_FALSE(solve_least_squares(twice, {1, 2, 4}).full_rank);
 }
 
-std::vector<control_point> grid(const double* lats, const double* lons, int count)
+std::vector<point_reading> grid(const double* lats, const double* lons, int count)
 {
-    std::vector<control_point> points;
+    std::vector<point_reading> points;
     for (int r = 0; r < count; ++r)
         for (int c = 0; c < count; ++c) {
-            control_point p;
+            point_reading p;
             p.lat = lats[r];
             p.lon = lons[c];
             p.line = r * count + c + 1;
@@ -59,10 +60,10 @@ const double grid_lons[5] = {9, 9.5, 10, 10.5, 11};
 //   lon = (400 X + 50 Y - 1290000) / 81000
 //   lat = (20 X - 200 Y + 4998000) / 81000
 // and A = atan(-50 / 200) * 180 / 3.14159265359 = -14.0362434679.
-std::vector<control_point> affine_map_points()
+std::vector<point_reading> affine_map_points()
 {
-    std::vector<control_point> points = grid(grid_lats, grid_lons, 5);
-    for (control_point& p : points) {
+    std::vector<point_reading> points = grid(grid_lats, grid_lons, 5);
+    for (point_reading& p : points) {
         p.x = 100 + 200 * p.lon + 50 * p.lat;
         p.y = 25000 - 400 * p.lat + 20 * p.lon;
     }
@@ -77,7 +78,7 @@ void expect_vector(const double* expected, const double* actual, int count, doub
 
 TEST(LsqcalFit, RecoversAnAffineMap)
 {
-    std::vector<control_point> points = affine_map_points();
+    std::vector<point_reading> points = affine_map_points();
     fit_settings settings;
     settings.model = model_request::affine;
     calibration_fit fit;
@@ -107,7 +108,7 @@ TEST(LsqcalFit, RecoversAnAffineMap)
 // writes the unused coefficients as 0.
 TEST(LsqcalFit, AffineDataKeepsAffineTermsInTheBiquadraticModel)
 {
-    std::vector<control_point> points = affine_map_points();
+    std::vector<point_reading> points = affine_map_points();
     calibration_fit fit;
     std::string error;
     ASSERT_TRUE(fit_calibration(points, std::vector<bool>(points.size(), true), fit_settings{}, fit,
@@ -165,8 +166,8 @@ TEST(LsqcalFit, RecoversBiquadraticMapsInBothDirections)
     all.all_terms = true;
     std::string error;
 
-    std::vector<control_point> geo = grid(grid_lats, grid_lons, 5);
-    for (control_point& p : geo) {
+    std::vector<point_reading> geo = grid(grid_lats, grid_lons, 5);
+    for (point_reading& p : geo) {
         p.x = written_out(known_x, p.lat, p.lon);
         p.y = written_out(known_y, p.lon, p.lat);
     }
@@ -185,8 +186,8 @@ TEST(LsqcalFit, RecoversBiquadraticMapsInBothDirections)
 
     const double xs[5] = {100, 1100, 2100, 3100, 4100};
     const double ys[5] = {200, 1200, 2200, 3200, 4200};
-    std::vector<control_point> pixel = grid(xs, ys, 5);  // lat holds x and lon y for now
-    for (control_point& p : pixel) {
+    std::vector<point_reading> pixel = grid(xs, ys, 5);  // lat holds x and lon y for now
+    for (point_reading& p : pixel) {
         p.x = p.lat;
         p.y = p.lon;
         p.lon = written_out(known_long, p.y, p.x);
@@ -205,10 +206,10 @@ TEST(LsqcalFit, RecoversBiquadraticMapsInBothDirections)
 TEST(LsqcalFit, TwoRowsDoNotDetermineSecondOrderTerms)
 {
     const double lats[2] = {47, 48};
-    std::vector<control_point> points;
+    std::vector<point_reading> points;
     for (double lat : lats)
         for (int c = 0; c < 6; ++c) {
-            control_point p;
+            point_reading p;
             p.lat = lat;
             p.lon = 9 + 0.4 * c;
             p.x = 100 + 500 * c + 3 * (lat - 47);
@@ -230,6 +231,81 @@ TEST(LsqcalFit, TwoRowsDoNotDetermineSecondOrderTerms)
     ASSERT_TRUE(fit_calibration(points, used, chosen, fit, error)) << error;
     EXPECT_EQ(term_set::affine, fit.polynomials[poly_x].terms);
     EXPECT_EQ("second order terms not determined by the points", fit.polynomials[poly_x].note);
+}
+
+// Lists near the poles and the 180th meridian that the model can hold are
+// fitted: a world map drawn as a rectangle from -180 to 180 (its edges are
+// the same meridian, but the image goes east along one and back along the
+// other), a polar sheet with the pole at its corner (the outline does not
+// go round it), and a sheet that ends at 180. Round the pole, or across the
+// meridian with several points on each side, they are refused.
+TEST(LsqcalFit, PolesAndTheAntimeridian)
+{
+    auto list = [](const std::vector<std::array<double, 4>>& rows) {
+        std::vector<point_reading> points;
+        for (const auto& r : rows) {
+            point_reading p;
+            p.lat = r[0];
+            p.lon = r[1];
+            p.x = r[2];
+            p.y = r[3];
+            p.line = static_cast<long>(points.size()) + 1;
+            points.push_back(p);
+        }
+        return points;
+    };
+    // Plate carree, 10 pixels a degree.
+    std::vector<std::array<double, 4>> world;
+    for (double lat : {-60.0, 0.0, 60.0})
+        for (double lon : {-180.0, -60.0, 60.0, 180.0})
+            world.push_back({lat, lon, 100 + 10 * (lon + 180), 100 + 10 * (90 - lat)});
+    // Polar sheets, 100 pixels a degree from the pole at (1000, 1000):
+    // a quarter (0 to 90 E) with the pole at its corner, and a whole ring.
+    auto polar = [](double lat, double lon) -> std::array<double, 4> {
+        double r = 100 * (90 - lat), a = lon * 3.14159265358979 / 180;
+        return {lat, lon, 1000 + r * std::sin(a), 1000 + r * std::cos(a)};
+    };
+    std::vector<std::array<double, 4>> corner, ring;
+    for (double lat : {86.0, 87.0, 88.0, 89.0})
+        for (double lon : {0.0, 30.0, 60.0, 90.0})
+            corner.push_back(polar(lat, lon));
+    corner.push_back(polar(90, 0));
+    for (double lat : {86.0, 88.0})
+        for (double lon : {0.0, 60.0, 120.0, 180.0, -120.0, -60.0})
+            ring.push_back(polar(lat, lon));
+    // 100 pixels a degree east of 178 E, with the longitudes as typed.
+    auto sheet = [](const std::vector<double>& east) {
+        std::vector<std::array<double, 4>> rows;
+        for (double lat : {48.0, 49.0, 50.0})
+            for (double e : east)
+                rows.push_back({lat, e > 180 ? e - 360 : e, 100 + 100 * (e - 178),
+                                100 + 100 * (50 - lat)});
+        return rows;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::array<double, 4>> rows;
+        std::string refusal;  // the start of the error; empty when fitted
+    } cases[] = {
+        {"world rectangle", world, ""},
+        {"pole at a corner", corner, ""},
+        {"ending at 180", sheet({178, 179, 180}), ""},
+        {"round the pole", ring, "the points surround the North Pole"},
+        {"across 180", sheet({178, 179, 180, 181, 182}),
+         "the points lie on both sides of the 180th meridian (longitudes 178 to -178 going east)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<point_reading> points = list(c.rows);
+        fit_settings affine;
+        affine.model = model_request::affine;
+        calibration_fit fit;
+        std::string error;
+        EXPECT_EQ(c.refusal.empty(), fit_calibration(points, std::vector<bool>(points.size(), true),
+                                                     affine, fit, error))
+            << error;
+        EXPECT_EQ(0u, error.rfind(c.refusal, 0)) << error;
+    }
 }
 
 TEST(LsqcalFit, GroundDistance)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "point_list.h"
+#include "wgs84_crs.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(LsqcalPointList, SuiteFormAndItsBadLines)
     ASSERT_TRUE(read_point_list(good, "a.txt", list, errors)) << errors.at(0);
     EXPECT_EQ(point_format::suite, list.format);
     ASSERT_EQ(3u, list.points.size());
-    const control_point& p = list.points[0];
+    const point_reading& p = list.points[0];
     EXPECT_EQ(47.5, p.lat);
     EXPECT_EQ(-9.25, p.lon);
     EXPECT_EQ(100, p.x);
@@ -209,6 +210,12 @@ TEST(LsqcalPointList, QgisPointsFile)
          "p.points:2: sourceX 'nan': not a number"},
         {"mapX,mapY,sourceX,sourceY,enable\n9,48,1\n",
          "p.points:2: expected at least 5 comma-separated fields, found 3"},
+        // Rows counted downward: every pixel above the image.
+        {"mapX,mapY,sourceX,sourceY,enable\n9,48,100.5,1100.5,1\n10,48,1100.5,1100.5,1\n"
+         "9,49,100.5,100.5,1\n",
+         "p.points: every sourceY is above 0, so every pixel would lie above the image: QGIS "
+         "stores image rows as negative numbers (row 100 as -100.5); were the rows counted "
+         "downward by another program?"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.error);

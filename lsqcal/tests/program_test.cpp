@@ -1,5 +1,6 @@
 // lsqcal as a command: the block file's bytes, the report, every refusal
 // and usage error, the blunder on a PROJ-drawn sheet, --help and --version.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -163,6 +164,26 @@ TEST(LsqcalProgram, RefusalsLeaveNoFile)
                              "80.0 170.0 10099 10100\n80.0 170.005 15100 10100\n"
                              "80.005 169.99 99 100\n80.005 169.995 5101 99\n"
                              "80.005 170.0 10100 101\n80.005 170.005 15100 100\n";
+    // 25 points round the North Pole on a polar stereographic sheet, 84 to
+    // 89.5 N, every 72 degrees of longitude: a point's pixel lies
+    // 12.5 (90 - lat) pixels from the pole's (100, 100), in the direction
+    // (sin lon, cos lon) (111 km a degree of latitude at 8.9 km a pixel).
+    std::string pole;
+    for (double lat : {84.0, 85.5, 87.0, 88.5, 89.5})
+        for (int lon : {-144, -72, 0, 72, 144}) {
+            double r = 12.5 * (90 - lat), a = lon * 3.14159265358979 / 180;
+            pole += std::to_string(lat) + " " + std::to_string(lon) + " " +
+                    std::to_string(std::lround(100 + r * std::sin(a))) + " " +
+                    std::to_string(std::lround(100 + r * std::cos(a))) + "\n";
+        }
+    // 25 points of 178 E to 178 W on a plain 100-pixel-a-degree grid.
+    std::string antimeridian;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 5; ++column)
+            antimeridian += std::to_string(49 - row) + " " +
+                            std::to_string(column < 3 ? 178 + column : column - 182) + " " +
+                            std::to_string(100 + 100 * column) + " " +
+                            std::to_string(100 + 100 * row) + "\n";
     const struct {
         const char* name;
         std::string input;
@@ -183,14 +204,6 @@ TEST(LsqcalProgram, RefusalsLeaveNoFile)
          "(--model affine takes 3)\n"},
         {"too few after --exclude", five_points, {"--exclude", "1,5,3"},
          "lsqcal: standard input: 2 points in the fit: the affine model needs at least 3\n"},
-        {"within a pixel", "48 9 100 1100\n48 10 1100 1100\n49 9 100 100\n48.0001 10 1100.5 1100\n",
-         {},
-         "lsqcal: standard input: point 2 (line 2) and point 4 (line 4) lie within a pixel of each "
-         "other (X 1100, Y 1100 and X 1100.5, Y 1100): a point typed twice? Leave one out with "
-         "--exclude\n"},
-        {"same position", "48 9 100 1100\n48 10 1100 1100\n49 9 100 100\n48 9 300 1100\n", {},
-         "lsqcal: standard input: point 1 (line 1) and point 4 (line 4) have the same position "
-         "(48.000000, 9.000000) at different pixels: one of them is mistyped\n"},
         {"on one line", "48 9 100 1100\n48.5 9.5 600 600\n49 10 1100 100\n", {},
          "lsqcal: standard input: the points lie on one line of the image (all within 0.00 pixel "
          "of it): they must span both directions of the map\n"},
@@ -199,6 +212,14 @@ TEST(LsqcalProgram, RefusalsLeaveNoFile)
         {"digits too few", tiny, {"--terms", "all"},
          "lsqcal: standard input: C_X: the 11 digits of the block cannot hold its full fit over so "
          "small an area"},
+        {"round the pole", pole, {},
+         "lsqcal: standard input: the points surround the North Pole (their longitudes go all the "
+         "way round it in the image): the block's polynomials cannot describe a region round a "
+         "pole\n"},
+        {"across 180 degrees", antimeridian, {},
+         "lsqcal: standard input: the points lie on both sides of the 180th meridian (longitudes "
+         "178 to -178 going east): the block's longitudes cannot jump from 180 to -180 within the "
+         "map; calibrate each side as a sheet of its own\n"},
         {"unreadable file", "", {"missing.txt"},
          "lsqcal: missing.txt: cannot read: No such file or directory\n"},
     };
@@ -287,13 +308,13 @@ TEST(LsqcalProgram, HelpVersionAndAFailedWrite)
 // that one, is named, with the hint that its X is wrong; fitted without it,
 // the block is as accurate over the sheet as the block of the 25 correct
 // points, and several times more accurate than with the blunder in.
-double rms_against_truth(const std::string& block_text, const std::vector<control_point>& truth)
+double rms_against_truth(const std::string& block_text, const std::vector<point_reading>& truth)
 {
     calibration c;
     std::string error;
     EXPECT_TRUE(parse_block(block_text, "block", c, error)) << error;
     double sum = 0;
-    for (const control_point& p : truth) {
+    for (const point_reading& p : truth) {
         double dx = model_pixel_x(c, p.lat, p.lon) - p.x;
         double dy = model_pixel_y(c, p.lat, p.lon) - p.y;
         sum += dx * dx + dy * dy;
@@ -319,10 +340,11 @@ TEST(LsqcalProgram, BlunderIsNamedAndExcludingItRestoresTheAccuracy)
 
     transcript good = run_lsqcal({"-o", "map.txt", "sheet.txt"}, "", {{"sheet.txt", clean}});
     transcript bad = run_lsqcal({"-o", "map.txt", "sheet.txt"}, "", {{"sheet.txt", typo}});
+    transcript forced =
+        run_lsqcal({"--force", "-o", "map.txt", "sheet.txt"}, "", {{"sheet.txt", typo}});
     transcript mended =
         run_lsqcal({"--exclude", "13", "-o", "map.txt", "sheet.txt"}, "", {{"sheet.txt", typo}});
     ASSERT_EQ(0, good.status) << good.error_output;
-    ASSERT_EQ(0, bad.status) << bad.error_output;
     ASSERT_EQ(0, mended.status) << mended.error_output;
 
     EXPECT_EQ(std::string::npos, good.output.find("warning"));
@@ -335,14 +357,215 @@ TEST(LsqcalProgram, BlunderIsNamedAndExcludingItRestoresTheAccuracy)
     EXPECT_EQ(std::string::npos, mended.output.find("warning"));
     EXPECT_NE(std::string::npos, mended.output.find("  excluded\n"));
 
+    // With the blunder named, no block is written and the status says so;
+    // the report is there to look at the points. --force writes it.
+    EXPECT_EQ(1, bad.status);
+    EXPECT_EQ("lsqcal: sheet.txt: map.txt not written: point 13 (line 15) named as a blunder; to "
+              "fit without it: --exclude 13 (--force writes the block with it)\n",
+              bad.error_output);
+    EXPECT_EQ(0u, bad.files.count("map.txt"));
+    EXPECT_NE(std::string::npos,
+              bad.output.find("\ncoefficient block (not written to map.txt: points named as "
+                              "blunders; --force writes it):\n"));
+    EXPECT_EQ(0, forced.status);
+    EXPECT_EQ("lsqcal: sheet.txt: warning: map.txt written with point 13 (line 15) named as a "
+              "blunder; to fit without it: --exclude 13\n",
+              forced.error_output);
+    EXPECT_EQ(bad.output.substr(0, bad.output.find("\ncoefficient block")),
+              forced.output.substr(0, forced.output.find("\ncoefficient block")));
+
     // Whole-pixel readings of an exact sheet: the block of the correct points
     // lies well within a pixel of PROJ over the sheet.
     double good_rms = rms_against_truth(good.files["map.txt"], truth.points);
-    double bad_rms = rms_against_truth(bad.files["map.txt"], truth.points);
+    double bad_rms = rms_against_truth(forced.files["map.txt"], truth.points);
     double mended_rms = rms_against_truth(mended.files["map.txt"], truth.points);
     EXPECT_LT(good_rms, 0.5);
     EXPECT_GT(bad_rms, 3 * good_rms);
     EXPECT_LT(mended_rms, 1.25 * good_rms);
+}
+
+// Largest distance in pixels between a block's pixel and PROJ's over a grid.
+double max_against_truth(const std::string& block_text, const std::vector<point_reading>& truth)
+{
+    calibration c;
+    std::string error;
+    EXPECT_TRUE(parse_block(block_text, "block", c, error)) << error;
+    double largest = 0;
+    for (const point_reading& p : truth)
+        largest = std::max(largest, std::hypot(model_pixel_x(c, p.lat, p.lon) - p.x,
+                                               model_pixel_y(c, p.lat, p.lon) - p.y));
+    return largest;
+}
+
+// One longitude typed 10.05 for 10.5 among the 20 crossings of a conic
+// sheet read by hand (lsqcal/tests/data/make-typo-sheet, drawn with PROJ).
+// With the typo in, bent terms fit best, and under them the good corner
+// point 20 seemed 9 pixels off as well; only point 3 is named, and fitted
+// without it the block follows PROJ within the reading over the sheet.
+TEST(LsqcalProgram, OneMistypedLongitudeAmongTwentyCrossingsNamesOnePoint)
+{
+    const std::string data = LSQCAL_TEST_DATA;
+    const std::string points = read_text(data + "/conic-typo-points.txt");
+    point_list truth;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(read_point_list(read_text(data + "/conic-typo-truth.txt"), "truth", truth, errors));
+    ASSERT_EQ(81u, truth.points.size());
+
+    transcript typo = run_lsqcal({"--report", "csv", "-o", "map.txt", "sheet.txt"}, "",
+                                 {{"sheet.txt", points}});
+    EXPECT_EQ(1, typo.status);
+    EXPECT_EQ("lsqcal: sheet.txt: map.txt not written: point 3 (line 6) named as a blunder; to fit "
+              "without it: --exclude 3 (--force writes the block with it)\n",
+              typo.error_output);
+    EXPECT_EQ(0u, typo.files.count("map.txt"));
+    // The CSV report is written all the same: one row is a blunder, with
+    // the longitude the pixel lies at (10.5, give or take the reading).
+    std::size_t rows = 0, blunders = 0;
+    for (std::size_t at = typo.output.find("\n"); at != std::string::npos;
+         at = typo.output.find("\n", at + 1)) {
+        if (typo.output.compare(at + 1, 1, "#") == 0 || at + 1 >= typo.output.size())
+            continue;
+        ++rows;
+        std::string row = typo.output.substr(at + 1, typo.output.find('\n', at + 1) - at - 1);
+        if (row.find(",blunder,") != std::string::npos) {
+            ++blunders;
+            EXPECT_EQ(0u, row.find("3,6,47,10.05,548,1416,")) << row;
+            std::size_t hint = row.find("longitude wrong? this pixel lies near ");
+            ASSERT_NE(std::string::npos, hint) << row;
+            double lon = 0;
+            std::string why;
+            std::string dms = row.substr(hint + 38);
+            ASSERT_TRUE(parse_angle(dms, angle_kind::longitude, lon, why)) << dms;
+            EXPECT_NEAR(10.5, lon, 1.0 / 60);  // a minute: about 7 pixels here
+        }
+    }
+    EXPECT_EQ(21u, rows);  // the header and 20 points
+    EXPECT_EQ(1u, blunders);
+
+    transcript mended = run_lsqcal({"--exclude", "3", "-o", "map.txt", "sheet.txt"}, "",
+                                   {{"sheet.txt", points}});
+    ASSERT_EQ(0, mended.status) << mended.error_output;
+    EXPECT_EQ("", mended.error_output);
+    EXPECT_EQ(std::string::npos, mended.output.find("warning"));
+    // Readings with half a pixel of error: the block stays within about a
+    // pixel and a half of PROJ everywhere on the sheet.
+    EXPECT_LT(max_against_truth(mended.files["map.txt"], truth.points), 1.5);
+    EXPECT_LT(rms_against_truth(mended.files["map.txt"], truth.points), 0.6);
+}
+
+// Points close together: two readings of one crossing, a crossing typed
+// twice; they are fitted. Two that contradict each other, one of them
+// with the others, name the other as a blunder.
+TEST(LsqcalProgram, PointsCloseTogetherAreFittedUnlessTheyContradict)
+{
+    const std::string grid = "47 9 100 3100\n47 10 1100 3100\n47 11 2100 3100\n"
+                             "48 9 100 2100\n48 10 1100 2100\n48 11 2100 2100\n"
+                             "49 9 100 1100\n49 10 1100 1100\n49 11 2100 1100\n"
+                             "50 9 100 100\n50 10 1100 100\n50 11 2100 100\n";
+    const struct {
+        const char* name;
+        std::string extra;
+        int status;
+        std::string named;  // the warning's --exclude, empty for none
+    } cases[] = {
+        {"two readings half a pixel apart", "48 10 1100.5 2100\n", 0, ""},
+        {"a point typed twice", "48 10 1100 2100\n", 0, ""},
+        {"two positions a pixel apart", "48.0005 10.0005 1100.5 2099.5\n", 0, ""},
+        {"a second reading 30 pixels off", "48 10 1130 2100\n", 1, "13"},
+        {"the same pixel at another position", "48.5 10 1100 2100\n", 1, "13"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        transcript t = run_lsqcal({"--model", "affine", "-o", "map.txt"}, grid + c.extra);
+        EXPECT_EQ(c.status, t.status) << t.error_output;
+        EXPECT_EQ(c.named.empty() ? "" : "warning: to fit without it: --exclude " + c.named,
+                  line_of(t.output, "warning: to fit"));
+        EXPECT_EQ(c.status == 0 ? 1u : 0u, t.files.count("map.txt"));
+    }
+
+    // 80,000 copies of one line: refused at once (all on one pixel), not
+    // compared with each other.
+    std::string copies;
+    for (int i = 0; i < 80000; ++i)
+        copies += "47.5 9.5 100 100\n";
+    transcript same = run_lsqcal({}, copies);
+    EXPECT_EQ(1, same.status);
+    EXPECT_FALSE(same.timed_out);
+    EXPECT_EQ("lsqcal: standard input: the points lie on one line of the image (all within 0.00 "
+              "pixel of it): they must span both directions of the map\n",
+              same.error_output);
+}
+
+// File names as the reports carry them: in JSON a byte that is not UTF-8
+// becomes U+FFFD (well-formed UTF-8 stays as it is), in the CSV's "#"
+// lines a line end becomes "?", so that every line above the header starts
+// with "#".
+TEST(LsqcalProgram, ReportsCarryOddFileNamesSafely)
+{
+    const std::string name = "sheet\n\xE9t\xC3\xA9.txt";  // Latin-1 e acute, then UTF-8's
+    transcript json = run_lsqcal({"--report", "json", "-o", "map\xFF.txt", name}, "",
+                                 {{name, five_points}});
+    ASSERT_EQ(0, json.status) << json.error_output;
+    EXPECT_NE(std::string::npos,
+              json.output.find("  \"source\": \"sheet\\n\\ufffdt\xC3\xA9.txt\",\n"));
+    EXPECT_NE(std::string::npos, json.output.find("  \"output\": \"map\\ufffd.txt\",\n"));
+
+    transcript csv = run_lsqcal({"--report", "csv", name}, "", {{name, five_points}});
+    ASSERT_EQ(0, csv.status) << csv.error_output;
+    EXPECT_EQ(0u, csv.output.find("# 5 points from sheet?\xE9t\xC3\xA9.txt, affine model, "));
+    std::size_t header = csv.output.find("\npoint,line,");
+    ASSERT_NE(std::string::npos, header);
+    for (std::size_t at = 0; at < header; at = csv.output.find('\n', at) + 1)
+        EXPECT_EQ('#', csv.output[at]) << csv.output.substr(at, 40);
+}
+
+// The block never replaces the point list: -o naming the point file, a
+// link to it or standard input holding it, or standard output appended to
+// it, is a usage error and leaves the list as it was.
+TEST(LsqcalProgram, OutputThatIsThePointListIsRefused)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool from_stdin;
+        std::string message;
+    } cases[] = {
+        {"the same name", {"-o", "pts.txt", "pts.txt"}, false,
+         "lsqcal: -o pts.txt: that is the point list pts.txt; the block would overwrite it (see "
+         "lsqcal --help)\n"},
+        {"through a link", {"-o", "link.txt", "pts.txt"}, false,
+         "lsqcal: -o link.txt: that is the point list pts.txt; the block would overwrite it (see "
+         "lsqcal --help)\n"},
+        {"another spelling", {"-o", "./pts.txt", "--force", "pts.txt"}, false,
+         "lsqcal: -o ./pts.txt: that is the point list pts.txt; the block would overwrite it (see "
+         "lsqcal --help)\n"},
+        {"standard input", {"-o", "/dev/stdin"}, true,
+         "lsqcal: -o /dev/stdin: that is the point list on standard input; the block would "
+         "overwrite it (see lsqcal --help)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_options options;
+        options.arguments = c.arguments;
+        options.files_before = {{"pts.txt", five_points}};
+        options.links_before = {{"link.txt", "pts.txt"}};
+        transcript t =
+            run_transcript(program_path("lsqcal"), c.from_stdin ? five_points : "", options);
+        EXPECT_EQ(2, t.status);
+        EXPECT_EQ(c.message, t.error_output);
+        EXPECT_EQ("", t.output);
+        EXPECT_EQ(five_points, t.files["pts.txt"]);
+    }
+
+    run_options appended;
+    appended.arguments = {"-c", "exec \"$0\" pts.txt >> pts.txt", program_path("lsqcal")};
+    appended.files_before = {{"pts.txt", five_points}};
+    transcript t = run_transcript("/bin/sh", "", appended);
+    EXPECT_EQ(2, t.status);
+    EXPECT_EQ("lsqcal: standard output is the point file pts.txt; the report would overwrite it "
+              "(see lsqcal --help)\n",
+              t.error_output);
+    EXPECT_EQ(five_points, t.files["pts.txt"]);
 }
 
 }  // namespace

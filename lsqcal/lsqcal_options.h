@@ -1,6 +1,6 @@
 // The command line of lsqcal:
 //   lsqcal [--model affine|biquad] [--terms auto|all] [--exclude N[,M...]]
-//          [--report text|csv|json] [-o FILE] [POINTFILE]
+//          [--report text|csv|json] [--force] [-o FILE] [POINTFILE]
 //   lsqcal --help | --version
 // Options take their value as the next argument or after "="
 // (--model=affine); "--" ends the options; without POINTFILE, or with "-",
@@ -20,6 +20,8 @@ struct lsqcal_options {
     fit_settings fit;
     report_format report = report_format::text;
     std::vector<int> excluded;  // point numbers as given (1 = first), sorted, no repeats
+    // Write the block even when points are named as blunders.
+    bool force = false;
     bool help = false;
     bool version = false;
 };

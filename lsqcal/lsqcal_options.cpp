@@ -1,4 +1,4 @@
-#include "options.h"
+#include "lsqcal_options.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,6 +34,10 @@ bool parse_point_numbers(const std::string& text, std::vector<int>& numbers)
 bool read_option(const std::string& name, const std::string& value, lsqcal_options& options,
                  std::string& error)
 {
+    if (name == "--force") {
+        options.force = true;
+        return true;
+    }
     if (name == "--model") {
         if (value == "affine")
             options.fit.model = model_request::affine;
@@ -96,12 +100,15 @@ const char* const lsqcal_usage =
     "  --exclude N[,M...]      fit without these points (numbered from 1 in the\n"
     "                          order of the file); they are still reported\n"
     "  --report text|csv|json  the form of the report on standard output\n"
-    "  -o, --output FILE       write the coefficient block to FILE (CR LF lines)\n"
+    "  -o, --output FILE       write the coefficient block to FILE (CR LF lines);\n"
+    "                          not when points are named as blunders\n"
+    "  --force                 write the block even with points named as blunders\n"
     "  --help                  show this help and exit\n"
     "  --version               show the version and exit\n"
     "\n"
-    "Exit status: 0 done, 1 unreadable or bad points or no usable fit (no file is\n"
-    "written), 2 usage error.\n"
+    "Exit status: 0 done, 1 unreadable or bad points, no usable fit, or points\n"
+    "named as blunders without --force (no file is written), 2 usage error (also\n"
+    "-o naming the point file, or standard output being it).\n"
     "\n"
     "Manual page: man lsqcal\n";
 
@@ -111,6 +118,7 @@ bool parse_options(int argc, const char* const* argv, lsqcal_options& options,
     options = lsqcal_options{};
     tooling::command_syntax syntax;
     syntax.valued = {"--model", "--terms", "--exclude", "--report", "-o", "--output"};
+    syntax.flags = {"--force"};
     syntax.operand = "point file";
     tooling::command_line line;
     auto read = [&](const std::string& name, const std::string& value, std::string& err) {
