@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "angle.h"
+#include "vector_roles.h"
 
 namespace {
 
@@ -26,44 +27,26 @@ constexpr double tie_floor_share = 1e-12;
 constexpr int biquad_points = biquad_terms;
 constexpr int affine_points = affine_terms;
 
-enum class source { lat, lon, x, y };
-
-struct roles {
-    source u, v, value;
-};
-
-// The variables of each polynomial, as in the table of calibration_fit.h.
-roles roles_of(int polynomial, model_kind model)
+// The block's vector that polynomial poly_x ... poly_lat fits: the same
+// order as coefficient_vector.
+coefficient_vector vector_named(int polynomial)
 {
-    bool affine = model == model_kind::affine;
-    switch (polynomial) {
-    case poly_x:
-        return affine ? roles{source::lon, source::lat, source::x}
-                      : roles{source::lat, source::lon, source::x};
-    case poly_y:
-        return affine ? roles{source::lat, source::lon, source::y}
-                      : roles{source::lon, source::lat, source::y};
-    case poly_long:
-        return affine ? roles{source::x, source::y, source::lon}
-                      : roles{source::y, source::x, source::lon};
-    default:
-        return affine ? roles{source::y, source::x, source::lat}
-                      : roles{source::x, source::y, source::lat};
-    }
+    return static_cast<coefficient_vector>(polynomial);
 }
 
-double take(const point_reading& p, source s)
+double take(const point_reading& p, quantity q)
 {
-    switch (s) {
-    case source::lat:
+    switch (q) {
+    case quantity::latitude:
         return p.lat;
-    case source::lon:
+    case quantity::longitude:
         return p.lon;
-    case source::x:
+    case quantity::x:
         return p.x;
-    default:
-        return p.y;
+    case quantity::y:
+        break;
     }
+    return p.y;
 }
 
 double* vector_of(calibration& c, int polynomial)
@@ -518,7 +501,8 @@ polynomial_samples polynomial_samples_of(const std::vector<point_reading>& point
                                          const std::vector<bool>& used, int polynomial,
                                          model_kind model)
 {
-    roles r = roles_of(polynomial, model);
+    const vector_roles r = roles_of(vector_named(polynomial),
+                                    model == model_kind::affine ? affine_terms : biquad_terms);
     polynomial_samples samples;
     samples.u.reserve(points.size());
     samples.v.reserve(points.size());

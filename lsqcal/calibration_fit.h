@@ -2,14 +2,8 @@
 // fitted to a list of points, the angle A, and how well every point fits.
 //
 // Each polynomial is fitted on its own, geo to pixel on the positions and
-// pixel to geo on the pixels, with the variable roles the block's models
-// give them:
-//
-//   vector   value       affine model (u, v)    biquadratic model (u, v)
-//   C_X      pixel X     longitude, latitude    latitude, longitude
-//   C_Y      pixel Y     latitude, longitude    longitude, latitude
-//   C_Long   longitude   X, Y                   Y, X
-//   C_Lat    latitude    Y, X                   X, Y
+// pixel to geo on the pixels, with the variables in the places that the
+// block's models give them (roles_of, vector_roles.h).
 #pragma once
 
 #include <string>
@@ -25,7 +19,7 @@ enum class model_request {
     biquad,
 };
 
-// The four polynomials, in the block's order.
+// The four polynomials, in the block's order (that of coefficient_vector).
 constexpr int polynomial_count = 4;
 enum polynomial_index { poly_x = 0, poly_y = 1, poly_long = 2, poly_lat = 3 };
 

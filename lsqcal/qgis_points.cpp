@@ -4,15 +4,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "pixel.h"
 #include "wgs84_crs.h"
 
 using namespace point_text;
 
 namespace {
-
-// QGIS counts pixels from the image corner, the calibrators from the centre
-// of the first pixel: half a pixel apart in each direction.
-constexpr double qgis_pixel_offset = 0.5;
 
 // A number as QGIS writes it: optional minus, digits, fraction, exponent.
 bool parse_general_number(std::string_view text, double& value)
@@ -112,8 +109,10 @@ bool read_qgis_row(std::string_view line, const qgis_columns& columns, point_rea
               " is not a longitude (-180 to 180): the map coordinates must be WGS 84 degrees";
         return false;
     }
-    point.x = point.x - qgis_pixel_offset;
-    point.y = -point.y - qgis_pixel_offset;
+    // QGIS counts pixels from the image's corner, Y upward; the block from
+    // the first pixel's centre, Y downward.
+    point.x = point.x - pixel_centre_offset;
+    point.y = -point.y - pixel_centre_offset;
     if (std::fabs(point.x) > largest_pixel || std::fabs(point.y) > largest_pixel) {
         why = "the source pixel lies beyond the 32-bit pixel range";
         return false;
@@ -191,7 +190,7 @@ bool read_qgis_list(const std::vector<std::string_view>& lines, point_list& list
     // would describe a map that is not there.
     bool all_above = !list.points.empty() && log.count == 0;
     for (const point_reading& p : list.points)
-        all_above = all_above && p.y < -qgis_pixel_offset;
+        all_above = all_above && p.y < -pixel_centre_offset;
     if (all_above)
         log.add_whole("every sourceY is above 0, so every pixel would lie above the image: QGIS "
                       "stores image rows as negative numbers (row 100 as -100.5); were the rows "
