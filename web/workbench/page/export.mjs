@@ -40,16 +40,21 @@ export function blockexport_kinds(result, image) {
 // Runs blockexport for one kind. Resolves to { files: { name: bytes } } with
 // every file it wrote (a world file comes with its .prj), or { message }.
 export async function run_blockexport(engine, result, image, kind) {
-  const files = { [result.name]: result.block };
+  const image_name = kind.needs_image && image?.file ? base_name(image.name) : null;
+  // The block goes in under its own name unless that is the name of a file
+  // written or of the image (a name typed for the block may be anything).
+  const taken = new Set([kind.name, `${stem(kind.name)}.prj`, image_name]);
+  const block_name = !taken.has(result.name) ? result.name : taken.has("block.txt") ? "block-1.txt" : "block.txt";
+  const files = { [block_name]: result.block };
   const args = [kind.option];
-  if (kind.needs_image && image?.file) {
-    const image_name = base_name(image.name);
+  if (image_name !== null) {
     files[image_name] = new Uint8Array(await image.file.arrayBuffer());
     args.push("--image", image_name);
   } else {
     args.push("--size", `${image.width}x${image.height}`);
   }
-  args.push("-o", kind.name, result.name);
+  // The block's name comes after "--": a name is never an option.
+  args.push("-o", kind.name, "--", block_name);
   const run = await engine.run("blockexport", { args, files });
   const written = Object.fromEntries(Object.entries(run.files).filter(([name]) => !(name in files)));
   if (run.status === 0 && Object.keys(written).length > 0) return { files: written };

@@ -25,7 +25,7 @@ function find_elements(doc) {
     drop_hint: $("drop-hint"), cursor_pixel: $("cursor-pixel"), cursor_geo: $("cursor-geo"), zoom_level: $("zoom-level"),
     side: $("side"), engine_status: $("engine-status"),
     open_scan: $("open-scan"), open_scan_hint: $("open-scan-hint"), scan_file: $("scan-file"), scan_info: $("scan-info"),
-    open_session: $("open-session"), session_file: $("session-file"),
+    open_session: $("open-session"), session_file: $("session-file"), session_status: $("session-status"),
     method: $("method"), method_summary: $("method-summary"), values_summary: $("values-summary"),
     grid_fields: $("grid-fields"), point_table: $("point-table"), hint: $("point-hint"),
     file_name: $("file-name"), calibrate: $("calibrate"), calibrate_status: $("calibrate-status"),
@@ -164,6 +164,7 @@ function show_result(app) {
   d.calibrate_status.replaceChildren(r.ok
     ? el("span", { class: "ok" }, `${r.program} wrote ${r.name} (${r.block.length} bytes).`)
     : el("span", { class: "failure", role: "alert" }, r.failure));
+  if (r.ok && r.warning) d.calibrate_status.append(" ", el("span", { class: "failure", role: "alert" }, r.warning));
   if (app.stale) d.calibrate_status.append(el("span", { class: "stale" }, " The points or values changed since: calibrate again."));
   d.block.textContent = r.ok ? r.block_text.replaceAll("\r\n", "\n") : "";
   d.block.hidden = !r.ok;
@@ -304,9 +305,11 @@ async function read_session(app, file) {
   try {
     scan = open_session(app, await file.text());
   } catch (error) {
-    d.scan_info.textContent = `${file.name}: ${error.message}.`;
+    // The work on screen stays as it was; only this line says why.
+    d.session_status.textContent = `${file.name} was not opened: ${error.message}.`;
     return;
   }
+  d.session_status.textContent = "";
   d.method.value = app.method;
   d.file_name.value = app.file_name;
   d.step.value = app.overlay.step;

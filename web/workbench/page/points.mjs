@@ -11,6 +11,7 @@ import {
 import {
   entry_accepted, read_angle_as, read_pixel_as, why_angle_refused, why_pixel_refused,
 } from "./engine.mjs";
+import { blunder_words } from "./lsq.mjs";
 import { changed, current_verdicts, current_work } from "./state.mjs";
 import { el, shown } from "./text.mjs";
 
@@ -370,7 +371,10 @@ export function draw_panel(app) {
   });
 
   const next = next_point(method, work);
-  app.dom.hint.textContent = !app.image ? "Open a scan first."
+  const blunders = method === "lsqcal" ? app.residuals?.blunders ?? [] : [];
+  app.dom.hint.classList.toggle("failure", blunders.length > 0);
+  app.dom.hint.textContent = blunders.length ? blunder_words(blunders)
+    : !app.image ? "Open a scan first."
     : next === null ? "All points are placed: drag a marker, or select one and use the arrow keys to move it."
       : method === "lsqcal" ? `Click the next point on the scan (it becomes point ${next}).`
         : `Click point ${next} (${point_label(method, next)}) on the scan.`;
