@@ -125,13 +125,13 @@ export async function run_lsqcal(app, file_name) {
 }
 
 // Keeps app.residuals up to date while points are placed and typed: a run
-// after each pause, when lsqcal is in the engine and enough points are ready.
+// after each pause, once the engine is open and enough points are ready.
 export function residual_watch(app, show) {
   let timer = null;
   let generation = 0;
   return () => {
     clearTimeout(timer);
-    if (app.method !== "lsqcal" || !app.engine?.has("lsqcal")) return;
+    if (app.method !== "lsqcal" || !app.engine) return;
     timer = setTimeout(async () => {
       const mine = ++generation;
       const result = await run_lsqcal(app, "residuals.txt");

@@ -124,10 +124,6 @@ async function calibrate(app) {
   }
   app.file_name = block_file_name(d.file_name.value);
   d.file_name.value = app.file_name;
-  if (method === "lsqcal" && !app.engine.has("lsqcal")) {
-    d.calibrate_status.textContent = "lsqcal is not part of this build of the engine.";
-    return;
-  }
   let result;
   d.calibrate_status.textContent = `Running ${method}…`;
   if (method === "lsqcal") {
@@ -227,7 +223,7 @@ function show_exports(app) {
   const box = d.export_box;
   const r = app.result;
   box.replaceChildren();
-  box.hidden = !(app.engine?.has("blockexport") && r?.ok && app.image);
+  box.hidden = !(app.engine && r?.ok && app.image);
   if (box.hidden) return;
   box.append(el("span", {}, "blockexport: "));
   for (const kind of blockexport_kinds(r, app.image)) {
@@ -328,10 +324,8 @@ async function read_session(app, file) {
 
 // --- start ---
 
-async function start() {
-  const app = new_state();
-  const d = app.dom = find_elements(document);
-
+// The views that redraw on each kind of change; returns the view's redrawer.
+function connect_views(app) {
   const redraw_view = view_redrawer(app);
   const watch_residuals = residual_watch(app, () => {
     points.draw_panel(app);
@@ -349,6 +343,7 @@ async function start() {
     points.draw_panel(a);
     watch_residuals();
   });
+  on_change(app, "verdict", () => watch_residuals());
   on_change(app, "result-state", (a) => {
     if (a.stale && a.result) show_result(a);
   });
@@ -360,12 +355,20 @@ async function start() {
   on_change(app, "result", show_result);
   on_change(app, "overlay", show_overlay_state);
   on_change(app, "overlay", redraw_view);
+  return redraw_view;
+}
 
+// What the pointer and the keys do on the scan, and the read-out under the cursor.
+function connect_scan_view(app, redraw_view) {
+  const d = app.dom;
   d.select_and_show = (i) => {
     points.select(app, i);
     const p = point_pixel(app.method, current_work(app), i);
     if (p && app.image) centre_on(app, p.x, p.y);
   };
+  const read_cursor = cursor_reader(app, (pixel, answer) => {
+    d.cursor_geo.textContent = pixel && answer ? shown(answer.text) : "";
+  });
   attach_view(app, {
     place: (pixel) => points.place(app, pixel),
     select: (i) => points.select(app, i),
@@ -380,10 +383,11 @@ async function start() {
     },
     redraw: redraw_view,
   });
-  const read_cursor = cursor_reader(app, (pixel, answer) => {
-    d.cursor_geo.textContent = pixel && answer ? shown(answer.text) : "";
-  });
+}
 
+// The side panel's buttons, fields and choices.
+function connect_controls(app, redraw_view) {
+  const d = app.dom;
   for (const [page, tab] of Object.entries(d.tabs)) tab.addEventListener("click", () => show_page(app, page));
   d.open_scan.addEventListener("click", () => d.scan_file.click());
   d.open_scan_hint.addEventListener("click", () => d.scan_file.click());
@@ -434,6 +438,14 @@ async function start() {
   d.save_session.addEventListener("click", () => {
     download(`${stem(app.file_name)}.velorin-session.json`, session_text(app), "application/json");
   });
+}
+
+async function start() {
+  const app = new_state();
+  const d = app.dom = find_elements(document);
+  const redraw_view = connect_views(app);
+  connect_scan_view(app, redraw_view);
+  connect_controls(app, redraw_view);
   attach_keys(app);
   attach_drop(app);
   attach_ed50(app);
@@ -446,11 +458,6 @@ async function start() {
     d.engine_status.textContent = `The engine did not start: ${error.message || error}`;
     d.engine_status.classList.add("failure");
     return;
-  }
-  const lsq = d.method.querySelector('option[value="lsqcal"]');
-  if (!app.engine.has("lsqcal")) {
-    lsq.disabled = true;
-    lsq.textContent += " (not in this build)";
   }
   d.engine_status.textContent = `Engine ready: ${app.engine.programs.join(", ")}`;
   document.body.dataset.engine = "ready";
