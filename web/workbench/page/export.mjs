@@ -28,9 +28,11 @@ export function blockexport_kinds(result, image) {
   const image_base = image ? stem(image.name) : base;
   const world_ending = { png: "pgw", jpg: "jgw", jpeg: "jgw", tif: "tfw", tiff: "tfw" }[
     (image?.name ?? "").split(".").pop().toLowerCase()] ?? "wld";
-  // A world file is for three-value blocks; blockexport says so for others.
+  // A world file holds an affine map only: it is offered for three-value
+  // blocks, whose C_X has three coefficients.
+  const three_values = /C_X\s*:\s*\[[^\],]*,[^\],]*,[^\],]*\]/.test(result.block_text ?? "");
   return [
-    { option: "--world", label: "World file and .prj", name: `${image_base}.${world_ending}` },
+    ...(three_values ? [{ option: "--world", label: "World file and .prj", name: `${image_base}.${world_ending}` }] : []),
     { option: "--vrt", label: "GDAL VRT", name: `${image_base}.vrt`, needs_image: true },
     { option: "--points", label: "QGIS Georeferencer points", name: `${image_base}.points` },
     { option: "--gcps", label: "GCP list for gdal_translate", name: `${base}-gcps.txt` },

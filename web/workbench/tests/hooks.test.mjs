@@ -100,12 +100,18 @@ test("lsqcal: a mistyped X is named, marked and explained with the exact --exclu
 
 test("blockexport: the block and the scan's size (the scan itself for a VRT), and the files it wrote", async () => {
   const block = await rectcal_block();
-  const result = { ok: true, name: "map.txt", block };
+  const result = { ok: true, name: "map.txt", block, block_text: Buffer.from(block).toString("latin1") };
   const scan_bytes = new Uint8Array(fs.readFileSync(path.join(source_root, "docs/blockview-example.png")));
   const image = { name: "sheet.png", width: 1100, height: 1100, file: { arrayBuffer: async () => scan_bytes.buffer } };
   const kinds = blockexport_kinds(result, image);
   assert.deepEqual(kinds.map((k) => [k.option, k.name]), [
     ["--world", "sheet.pgw"], ["--vrt", "sheet.vrt"], ["--points", "sheet.points"], ["--gcps", "map-gcps.txt"]]);
+
+  // A nine-value block (conecal's README session) is offered no world file.
+  const conecal = Object.values((await suite.run("conecal", {
+    stdin: fs.readFileSync(path.join(source_root, "docs/sessions/conecal.txt")) })).files)[0];
+  assert.deepEqual(blockexport_kinds({ name: "map.txt", block_text: Buffer.from(conecal).toString("latin1") }, image)
+    .map((k) => k.option), ["--vrt", "--points", "--gcps"]);
 
   const world = recording_engine();
   const made = await run_blockexport(world, result, image, kinds[0]);
@@ -181,9 +187,8 @@ test("a session file: written and read back to the same work; a file that is not
   }
 });
 
-// --- with the real programs, once the engine has them ---
+// --- in the page, compared with the native programs ---
 
-const engine_programs = (await import(pathToFileURL(path.join(web_bin, "suite.mjs")).href)).programs;
 const has_native = (program) => fs.existsSync(path.join(native_bin, program));
 let browser, folder;
 before(async () => {
@@ -207,7 +212,7 @@ async function workbench_with_scan(method) {
 }
 
 test("lsqcal in the workbench: residuals as points are added, the block as the native program writes it",
-  { skip: !engine_programs.includes("lsqcal") || !has_native("lsqcal") ? "lsqcal is not in this build" : false }, async () => {
+  { skip: !has_native("lsqcal") ? `no native lsqcal in ${native_bin}` : false }, async () => {
     const { page, errors } = await workbench_with_scan("lsqcal");
     // Five grid crossings of the synthetic scan, one typed 30 pixels off.
     const points = [[150, 700, "47", "10"], [850, 700, "47", "12"], [190, 140, "49", "10"], [810, 140, "49", "12"], [530, 440, "48", "11"]];
@@ -231,7 +236,7 @@ test("lsqcal in the workbench: residuals as points are added, the block as the n
   });
 
 test("blockexport in the workbench: its files for the block, as the native program writes them",
-  { skip: !engine_programs.includes("blockexport") || !has_native("blockexport") ? "blockexport is not in this build" : false }, async () => {
+  { skip: !has_native("blockexport") ? `no native blockexport in ${native_bin}` : false }, async () => {
     const { page, errors } = await workbench_with_scan("rectfree");
     const points = [[150, 700, "47", "10"], [850, 700, "47", "12"], [500, 160, "49", "11"]];
     for (const [i, [x, y, lat, lon]] of points.entries()) {
@@ -252,3 +257,31 @@ test("blockexport in the workbench: its files for the block, as the native progr
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+test("lsqcal in the workbench: a named blunder shows as a red marker, in its row and in the hint, with the exact --exclude", async () => {
+  browser ??= await launch();
+  // lsqcal's test sheet with the centre crossing's X mistyped (lsqcal's
+  // point 13, the page's 12), from a session file, then the scan.
+  const points = sheet_points.map(([lat, lon, x, y], i) => ({ x: i === 12 ? x + 30 : x, y, lat: String(lat), lon: String(lon) }));
+  const file = path.join(folder, "blunder.velorin-session.json");
+  fs.writeFileSync(file, JSON.stringify({ format: "velorin-workbench-session", version: 1, method: "lsqcal",
+    file_name: "map.txt", scan: null, overlay: { step: "", round_trip: false }, work: { lsqcal: { points } } }));
+  const { page, errors } = await open_workbench(browser.context);
+  await page.setInputFiles("#scan-file", path.join(folder, "sheet.png"));
+  await page.waitForFunction(() => /1000 × 800 pixels/.test(document.getElementById("scan-info").textContent));
+  await page.setInputFiles("#session-file", file);
+  await page.waitForFunction(() => document.querySelector("#point-table td.residual.blunder") !== null, null, { timeout: 60000 });
+  const rows = await page.$$eval("#point-table tbody tr", (trs) => trs.map((tr) => tr.querySelector("td.residual").className));
+  assert.deepEqual(rows.map((c, i) => [i, c]).filter(([, c]) => /blunder/.test(c)), [[12, "residual blunder"]]);
+  assert.match(await page.textContent("#point-table tbody tr:nth-child(13) td.residual"), /^\d+\.\d\d px, .*blunder \(--exclude 13\)$/);
+  assert.match(await page.textContent("#point-hint"), /point 12 \(lsqcal's point 13\): \d+\.\d\d px from .*run lsqcal with --exclude 13\.$/);
+  // The view shows the point when its row's number is clicked.
+  await page.click("#point-table tbody tr:nth-child(13) button.point-number");
+  await page.waitForFunction(() => document.querySelector('#marker-layer .marker.blunder[data-index="12"]') !== null);
+  await page.click("#calibrate");
+  await page.waitForFunction(() => /blunder/.test(document.getElementById("calibrate-status").textContent));
+  assert.match(await page.textContent("#calibrate-status"),
+    /^(lsqcal wrote map\.txt \(\d+ bytes\)\. The block has a blunder in it\.|lsqcal wrote no block\.) lsqcal names a blunder: point 12 /);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
