@@ -58,10 +58,16 @@ function angle_verdict(app, method, kind, entries, index, text, accepted_now_fn)
   const key = `${program}:${kind}:${text}`;
   if (context_free && angle_verdicts.has(key)) return angle_verdicts.get(key);
   const asking = (async () => {
-    const accepted = await entry_accepted(app.engine, program, entries, index, text, accepted_now_fn);
+    // A position of its own is read by the same entry routine, with the same
+    // bounds, in every calibrator: the run that reads it (rectcal's first
+    // latitude or longitude) also says whether it is refused. Other entries
+    // are asked in their own dialogue, after the answers before them.
+    const reading = context_free ? await read_angle_as(app.engine, kind, text) : null;
+    const accepted = reading ? reading.accepted
+      : await entry_accepted(app.engine, program, entries, index, text, accepted_now_fn);
     if (!accepted) return { text, accepted: false, message: await why_angle_refused(app.engine, kind, text) };
-    const reading = await read_angle_as(app.engine, kind, text);
-    const verdict = { text, accepted: true, shown: reading.shown, value: reading.value, decimal: reading.decimal };
+    const read = reading ?? await read_angle_as(app.engine, kind, text);
+    const verdict = { text, accepted: true, shown: read.shown, value: read.value, decimal: read.decimal };
     if (/^[Ee]/.test(text)) verdict.note = "E is the exit answer: here the program takes it as 0";
     return verdict;
   })();

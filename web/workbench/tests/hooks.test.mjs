@@ -8,7 +8,8 @@ import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
-import { bridge } from "../page/engine.mjs";
+import { bridge, entry_accepted, read_angle_as } from "../page/engine.mjs";
+import { dialogue_entries, empty_work } from "../page/methods.mjs";
 import { exclude_option, named_blunders, run_lsqcal } from "../page/lsq.mjs";
 import { blockexport_kinds, run_blockexport } from "../page/export.mjs";
 import { overlay_name, run_blockview } from "../page/overlay.mjs";
@@ -96,6 +97,20 @@ test("lsqcal: a mistyped X is named, marked and explained with the exact --exclu
   // What the page reads from the report is what lsqcal wrote: a blunder
   // entry in another form names nothing.
   assert.deepEqual(named_blunders({ blunders: [3, "4", { point: 0 }, null] }), []);
+});
+
+test("lsqcal's positions: the reading run refuses exactly what rectfree's own point entry refuses", async () => {
+  const engine = bridge(suite);
+  const entries = dialogue_entries("rectfree", empty_work("rectfree")).slice(0, 4);
+  const lines = ["47", "47 30 0", "47,5", "-90", "90", "90.0000001", "91", "180", "-180.5", "47 60", "47 30 60",
+    "47 30 59.999", "1e1", "0x10", "nan", "inf", "", " 47", "\t47", "E", "e5", "abc", "47 30 0 0", "x".repeat(80)];
+  for (const [index, kind] of [[0, "latitude"], [1, "longitude"]]) {
+    for (const line of lines) {
+      const dialogue = await entry_accepted(engine, "rectfree", entries, index, line, () => false);
+      const reading = await read_angle_as(engine, kind, line);
+      assert.equal(reading.accepted, dialogue, `${kind} ${JSON.stringify(line)}`);
+    }
+  }
 });
 
 test("blockexport: the block and the scan's size (the scan itself for a VRT), and the files it wrote", async () => {

@@ -27,9 +27,8 @@ function session(rows, columns, distinct) {
   const points = [];
   for (let i = 0; i < rows; ++i) {
     for (let j = 0; j < columns; ++j) {
-      const n = points.length;
-      const lat = distinct ? (47 + n * 0.0002).toFixed(4) : (47 + i * 0.02).toFixed(2);
-      const lon = distinct ? (10 + n * 0.0002).toFixed(4) : (10 + j * 0.02).toFixed(2);
+      const lat = distinct ? (47 + i * 0.02 + j * 0.00001).toFixed(5) : (47 + i * 0.02).toFixed(2);
+      const lon = distinct ? (10 + j * 0.02 + i * 0.00001).toFixed(5) : (10 + j * 0.02).toFixed(2);
       points.push({ x: 100 + Math.round(j * 800 / columns), y: 700 - Math.round(i * 600 / rows), lat, lon });
     }
   }
