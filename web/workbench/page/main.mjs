@@ -270,7 +270,8 @@ function attach_keys(app) {
     else if (key === "v") {
       show_page(app, "workbench");
       d.view.focus();
-    } else if (key === "g") d.show_graticule.click();
+    } else if (key === "0" && app.image && !d.view.contains(event.target)) fit(app);  // the view handles its own
+    else if (key === "g") d.show_graticule.click();
     else if (key === "r") d.show_round_trip.click();
     else if (key === "m") d.show_markers.click();
     else return;

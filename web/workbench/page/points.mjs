@@ -357,6 +357,8 @@ function build_panel(app, structure) {
   const panel = app.panel = { structure, values: new Map(), pixels: new Map(), rows: [], body: el("tbody") };
   app.dom.method_summary.textContent = descriptions[method].summary;
   app.dom.values_summary.textContent = descriptions[method].values;
+  const figure = app.dom.grid_figure_image?.closest("details");
+  if (figure) figure.hidden = !traits[method].grid_figure;
 
   const fields = grid_fields(method);
   const field_box = app.dom.grid_fields;
