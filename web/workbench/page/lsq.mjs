@@ -87,6 +87,7 @@ export function residual_rows(report) {
     if (blunder) parts.push(`blunder (${exclude_option([blunder])})`);
     return {
       text: parts.length ? parts.join(", ") : JSON.stringify(p),
+      cell: distance !== undefined ? `${distance.toFixed(2)} px${blunder ? " blunder" : ""}` : "",
       short: distance !== undefined ? `${distance.toFixed(1)} px` : "",
       blunder: Boolean(blunder),
     };

@@ -149,6 +149,15 @@ async function calibrate(app) {
   if (result.ok) make_overlay(app);
 }
 
+// The block as the pane shows it: the blanks that lead every line (22 in
+// the programs' layout) left out, so that the numbers fit; the file saved is
+// the program's own, blanks and all.
+function shown_block(text) {
+  const lines = text.replaceAll("\r\n", "\n").split("\n");
+  const lead = Math.min(...lines.filter((l) => l.trim() !== "").map((l) => l.length - l.trimStart().length));
+  return lines.map((l) => l.slice(Number.isFinite(lead) ? lead : 0)).join("\n");
+}
+
 function show_result(app) {
   const d = app.dom;
   const r = app.result;
@@ -162,7 +171,7 @@ function show_result(app) {
     : el("span", { class: "failure", role: "alert" }, r.failure));
   if (r.ok && r.warning) d.calibrate_status.append(" ", el("span", { class: "failure", role: "alert" }, r.warning));
   if (app.stale) d.calibrate_status.append(el("span", { class: "stale" }, " The points or values changed since: calibrate again."));
-  d.block.textContent = r.ok ? r.block_text.replaceAll("\r\n", "\n") : "";
+  d.block.textContent = r.ok ? shown_block(r.block_text) : "";
   d.block.hidden = !r.ok;
   d.transcript.textContent = r.transcript;
   d.save_block.disabled = !r.ok;

@@ -442,9 +442,11 @@ function show_row(app, i) {
     parts.geo.textContent = `${lat || "?"} / ${lon || "?"}`;
   }
   if (parts.residual) {
+    // The table shows the residual; the whole line of the report is its title.
     const r = app.residuals?.points?.[i];
-    const text = r ? r.text : "";
+    const text = r ? r.cell : "";
     if (parts.residual.textContent !== text) parts.residual.textContent = text;
+    parts.residual.title = r ? r.text : "";
     parts.residual.classList.toggle("blunder", Boolean(r?.blunder));
   }
   parts.remove.disabled = pixel === null && !traits[method].growing;

@@ -288,7 +288,8 @@ test("lsqcal in the workbench: a named blunder shows as a red marker, in its row
   await page.waitForFunction(() => document.querySelector("#point-table td.residual.blunder") !== null, null, { timeout: 60000 });
   const rows = await page.$$eval("#point-table tbody tr", (trs) => trs.map((tr) => tr.querySelector("td.residual").className));
   assert.deepEqual(rows.map((c, i) => [i, c]).filter(([, c]) => /blunder/.test(c)), [[12, "residual blunder"]]);
-  assert.match(await page.textContent("#point-table tbody tr:nth-child(13) td.residual"), /^\d+\.\d\d px, .*blunder \(--exclude 13\)$/);
+  assert.match(await page.textContent("#point-table tbody tr:nth-child(13) td.residual"), /^\d+\.\d\d px blunder$/);
+  assert.match(await page.getAttribute("#point-table tbody tr:nth-child(13) td.residual", "title"), /^\d+\.\d\d px, .*blunder \(--exclude 13\)$/);
   assert.match(await page.textContent("#point-hint"), /point 12 \(lsqcal's point 13\): \d+\.\d\d px from .*run lsqcal with --exclude 13\.$/);
   // The view shows the point when its row's number is clicked.
   await page.click("#point-table tbody tr:nth-child(13) button.point-number");
