@@ -318,7 +318,9 @@ function build_row(app, i) {
     "aria-label": `Select point ${i} (${point_label(method, i)})`,
     onclick: () => app.dom.select_and_show(i),
   }, String(i));
-  row.append(el("td", { class: "point-pick" }, pick), el("td", { class: "point-name" }, point_label(method, i)));
+  row.append(el("td", { class: "point-pick" }, pick));
+  // lsqcal's points have no names beyond their numbers.
+  if (!traits[method].growing) row.append(el("td", { class: "point-name" }, point_label(method, i)));
   const parts = { row, geo: null, residual: null };
   if (traits[method].grid_position) {
     parts.geo = el("td", { class: "point-geo" });
@@ -372,7 +374,8 @@ function build_panel(app, structure) {
 
   // Each column's cells share a class and a width (workbench.css): the rows
   // are laid out each on its own, and those out of sight not at all.
-  const head = [["#", "point-pick"], [traits[method].table_word, "point-name"]];
+  const head = [["#", "point-pick"]];
+  if (!traits[method].growing) head.push([traits[method].table_word, "point-name"]);
   if (traits[method].grid_position) head.push(["latitude / longitude", "point-geo"]);
   head.push(["X", "pixel-cell"], ["Y", "pixel-cell"]);
   if (per_point_positions(method)) head.push(["latitude", "geo-cell"], ["longitude", "geo-cell"]);
