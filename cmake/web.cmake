@@ -20,7 +20,10 @@
 # - a small memory to start with (1 MB of stack, 4 MB in all), growing
 #   when a program needs more: a page runs many short programs;
 # - the file system in memory (MEMFS), with the file names kept as the
-#   bytes the program gives (web/byte_names.js).
+#   bytes the program gives (web/byte_names.js);
+# - main called with its arguments in the heap (web/main_arguments.js), so
+#   that a long argument list does not overrun the stack; malloc exported
+#   for that.
 set(velorin_web_link_options
   -sMODULARIZE=1
   -sEXPORT_ES6=1
@@ -32,7 +35,9 @@ set(velorin_web_link_options
   -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1
   -sEXPORTED_RUNTIME_METHODS=FS,callMain
-  "SHELL:--post-js ${PROJECT_SOURCE_DIR}/web/byte_names.js")
+  -sEXPORTED_FUNCTIONS=_main,_malloc
+  "SHELL:--post-js ${PROJECT_SOURCE_DIR}/web/byte_names.js"
+  "SHELL:--post-js ${PROJECT_SOURCE_DIR}/web/main_arguments.js")
 
 set(velorin_web_module_list "")
 foreach(program IN LISTS velorin_programs)
@@ -42,7 +47,7 @@ foreach(program IN LISTS velorin_programs)
   set_target_properties(${program} PROPERTIES SUFFIX ".mjs")
   target_link_options(${program} PRIVATE ${velorin_web_link_options})
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS
-               ${PROJECT_SOURCE_DIR}/web/byte_names.js)
+               ${PROJECT_SOURCE_DIR}/web/byte_names.js ${PROJECT_SOURCE_DIR}/web/main_arguments.js)
   string(APPEND velorin_web_module_list "\"${program}\", ")
 endforeach()
 string(REGEX REPLACE ", $" "" velorin_web_module_list "${velorin_web_module_list}")

@@ -12,7 +12,7 @@ import path from "node:path";
 import { test } from "node:test";
 import zlib from "node:zlib";
 
-import { source_root, suite, web_bin } from "./support.mjs";
+import { differences, run_native, source_root, suite, web_bin } from "./support.mjs";
 
 const largest_module_gzip = 300 * 1000;  // bytes, .mjs and .wasm together
 const text = (bytes) => Buffer.from(bytes).toString("latin1");
@@ -104,6 +104,79 @@ test("file names are the program's bytes; names too long for Linux are refused a
   const refused = await named(`${"n".repeat(256)}\nshort.txt`);
   assert.match(text(refused.stdout), /Error creating output file!\n\nEnter name of output file: $/);
   assert.deepEqual(Object.keys(refused.files), ["short.txt"]);
+});
+
+// ed50conv's answer to many positions: about 100 bytes of output for each
+// line of input.
+const many_positions = (count) => "48 30 0\n9 0 0\n".repeat(count) + "E\n";
+
+test("standard output streams to on_stdout in chunks; collected, it ends the run at max_output", async () => {
+  const { run, default_max_output } = await suite();
+  assert.equal(default_max_output, 64 * 1024 * 1024);
+  const stdin = many_positions(5000);
+  const collected = await run("ed50conv", { stdin });
+  assert.equal(collected.status, 0);
+  assert.ok(collected.stdout.length > 200000, `${collected.stdout.length} bytes`);
+
+  // Streamed: the same bytes, in chunks of at most 64 KiB, none collected.
+  const chunks = [];
+  const streamed = await run("ed50conv", { stdin, on_stdout: (chunk) => chunks.push(chunk) });
+  assert.equal(streamed.status, 0);
+  assert.equal(streamed.stdout.length, 0);
+  assert.ok(chunks.length >= 3 && chunks.every((c) => c instanceof Uint8Array && c.length <= 65536));
+  assert.deepEqual(Buffer.concat(chunks), Buffer.from(collected.stdout));
+
+  // A bound below the output: the run ends there, as at a file-size limit,
+  // with what came before it; a bound the output stays within changes nothing.
+  const bounded = await run("ed50conv", { stdin, max_output: 100000 });
+  assert.equal(bounded.status, null);
+  assert.deepEqual(bounded.limit, { stream: "standard output", bytes: 100000 });
+  assert.match(bounded.trap, /^standard output passed 100000 bytes \(max_output\)/);
+  assert.deepEqual(bounded.stdout, collected.stdout.slice(0, 100000));
+  const roomy = await run("ed50conv", { stdin, max_output: collected.stdout.length });
+  assert.deepEqual(roomy, collected);
+
+  // Standard error has the same bound.
+  const loud = await run("blockview", { args: ["x".repeat(5000)], max_output: 100 });
+  assert.equal(loud.status, null);
+  assert.deepEqual(loud.limit, { stream: "standard error", bytes: 100 });
+  assert.equal(loud.stderr.length, 100);
+});
+
+test("100,000 arguments reach the program as natively; a list Linux refuses is refused", async () => {
+  const { run } = await suite();
+  const request = { args: Array.from({ length: 100000 }, (_, i) => String(i)) };
+  const wasm = await run("blockview", request);
+  assert.equal(wasm.status, 2, wasm.trap);
+  assert.deepEqual(differences(await run_native("blockview", request), wasm), []);
+
+  // Linux starts no program with an argument of 128 KiB or more, nor with
+  // more than 2 MiB of arguments: neither does the engine.
+  await assert.rejects(run("blockview", { args: ["x".repeat(128 * 1024)] }), { code: "E2BIG" });
+  await assert.rejects(run("blockview", { args: Array(3000).fill("x".repeat(1000)) }), { code: "E2BIG" });
+  const longest = { args: ["--" + "x".repeat(128 * 1024 - 3)] };
+  assert.deepEqual(differences(await run_native("blockview", longest), await run("blockview", longest)), []);
+});
+
+test("-o /dev/full fails as natively: no space left, status 1", async () => {
+  const { run } = await suite();
+  const block = (await run("rectcal", { stdin: readme_session("rectcal") })).files["map.txt"];
+  const points = "47 8 100 100\n47 9 900 100\n48 8 100 900\n48 9 900 900\n";
+  const files = { "map.txt": block, "points.txt": points };
+  const requests = [
+    ["blockview", ["--size", "1100x1100", "-o", "/dev/full", "map.txt"]],
+    ["blockexport", ["--world", "--size", "1100x1100", "-o", "/dev/full", "map.txt"]],
+    ["lsqcal", ["-o", "/dev/full", "points.txt"]],
+  ];
+  for (const [program, args] of requests) {
+    const wasm = await run(program, { args, files });
+    const native = await run_native(program, { args, files });
+    assert.deepEqual(differences(native, wasm), [], `${program} ${args.join(" ")}`);
+    if (args.includes("/dev/full")) {
+      assert.equal(wasm.status, 1);
+      assert.match(text(wasm.stderr), /\/dev\/full: cannot write: No space left on device/);
+    }
+  }
 });
 
 // Serves the web build's folder and one test page over HTTP; the page runs

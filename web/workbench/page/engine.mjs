@@ -38,17 +38,13 @@ async function embedded_suite(carried) {
   return suite;
 }
 
-// Opens the engine: resolves to { run, programs, has(program) }.
-export async function open_engine(doc) {
-  const carrier = doc.getElementById("velorin-engine");
-  const suite = carrier
-    ? await embedded_suite(JSON.parse(carrier.textContent))
-    : await import("../suite.mjs");
+// The bridge over suite.mjs: { run, programs, has(program) }, where
+// run(program, options) resolves to the result of suite.mjs with
+// out: standard output as text (one character per byte), err likewise.
+export function bridge(suite) {
   return {
     programs: suite.programs,
     has: (program) => suite.programs.includes(program),
-    // run(program, { stdin, args, files }) -> the result of suite.mjs, with
-    // out: standard output as text (one character per byte), err likewise.
     async run(program, options) {
       const result = await suite.run(program, options);
       result.out = byte_text(result.stdout);
@@ -56,6 +52,15 @@ export async function open_engine(doc) {
       return result;
     },
   };
+}
+
+// Opens the engine: resolves to its bridge.
+export async function open_engine(doc) {
+  const carrier = doc.getElementById("velorin-engine");
+  const suite = carrier
+    ? await embedded_suite(JSON.parse(carrier.textContent))
+    : await import("../suite.mjs");
+  return bridge(suite);
 }
 
 // The answers before entry `index`, each one the user's line when it is

@@ -28,9 +28,11 @@ export function blockexport_kinds(result, image) {
   const image_base = image ? stem(image.name) : base;
   const world_ending = { png: "pgw", jpg: "jgw", jpeg: "jgw", tif: "tfw", tiff: "tfw" }[
     (image?.name ?? "").split(".").pop().toLowerCase()] ?? "wld";
-  // A world file is for three-value blocks; blockexport says so for others.
+  // A world file holds an affine map only: it is offered for three-value
+  // blocks, whose C_X has three coefficients.
+  const three_values = /C_X\s*:\s*\[[^\],]*,[^\],]*,[^\],]*\]/.test(result.block_text ?? "");
   return [
-    { option: "--world", label: "World file and .prj", name: `${image_base}.${world_ending}` },
+    ...(three_values ? [{ option: "--world", label: "World file and .prj", name: `${image_base}.${world_ending}` }] : []),
     { option: "--vrt", label: "GDAL VRT", name: `${image_base}.vrt`, needs_image: true },
     { option: "--points", label: "QGIS Georeferencer points", name: `${image_base}.points` },
     { option: "--gcps", label: "GCP list for gdal_translate", name: `${base}-gcps.txt` },
@@ -40,16 +42,21 @@ export function blockexport_kinds(result, image) {
 // Runs blockexport for one kind. Resolves to { files: { name: bytes } } with
 // every file it wrote (a world file comes with its .prj), or { message }.
 export async function run_blockexport(engine, result, image, kind) {
-  const files = { [result.name]: result.block };
+  const image_name = kind.needs_image && image?.file ? base_name(image.name) : null;
+  // The block goes in under its own name unless that is the name of a file
+  // written or of the image (a name typed for the block may be anything).
+  const taken = new Set([kind.name, `${stem(kind.name)}.prj`, image_name]);
+  const block_name = !taken.has(result.name) ? result.name : taken.has("block.txt") ? "block-1.txt" : "block.txt";
+  const files = { [block_name]: result.block };
   const args = [kind.option];
-  if (kind.needs_image && image?.file) {
-    const image_name = base_name(image.name);
+  if (image_name !== null) {
     files[image_name] = new Uint8Array(await image.file.arrayBuffer());
     args.push("--image", image_name);
   } else {
     args.push("--size", `${image.width}x${image.height}`);
   }
-  args.push("-o", kind.name, result.name);
+  // The block's name comes after "--": a name is never an option.
+  args.push("-o", kind.name, "--", block_name);
   const run = await engine.run("blockexport", { args, files });
   const written = Object.fromEntries(Object.entries(run.files).filter(([name]) => !(name in files)));
   if (run.status === 0 && Object.keys(written).length > 0) return { files: written };

@@ -12,7 +12,11 @@
 // each with "point" (its number from 1), "distance_px" (geo-to-pixel
 // residual), "geo_m" (pixel-to-geo residual in metres), "loo_px" (how far
 // the fit without the point puts it) and "status" ("used", "excluded");
-// "blunders" lists the numbers of the suspected blunders.
+// "blunders", the points it names as blunders, each an object with "point",
+// "line", "distance_px" (how far the other points put it from its pixel),
+// "expected_x", "expected_y" and "hint" (what was probably mistyped). With a
+// blunder named, lsqcal may write no block and end with status 1; the
+// report is written all the same.
 
 import { byte_text } from "./text.mjs";
 
@@ -37,25 +41,55 @@ export function point_list(app) {
 }
 
 const number = (v) => (typeof v === "number" && Number.isFinite(v) ? v : undefined);
-const first = (...values) => values.find((v) => v !== undefined);
 
-// The report's points as rows for the table and the markers.
+// The blunders a report names: [{ point (lsqcal's number, from 1), index
+// (the page's, from 0), distance, hint }], in the report's order; entries not
+// in lsqcal's form are left out.
+export function named_blunders(report) {
+  const list = Array.isArray(report?.blunders) ? report.blunders : [];
+  return list.filter((b) => Number.isInteger(b?.point) && b.point >= 1).map((b) => ({
+    point: b.point,
+    index: b.point - 1,
+    distance: number(b.distance_px),
+    hint: typeof b.hint === "string" ? b.hint : "",
+  }));
+}
+
+// The option that fits without the named blunders, exactly as lsqcal takes it.
+export const exclude_option = (blunders) => `--exclude ${blunders.map((b) => b.point).join(",")}`;
+
+// The named blunders in words: each point in the page's numbering and
+// lsqcal's, how far off it lies and lsqcal's hint, then the way out.
+export function blunder_words(blunders) {
+  const each = blunders.map((b) => {
+    const off = b.distance !== undefined ? `: ${b.distance.toFixed(2)} px from where the other points put it` : "";
+    return `point ${b.index} (lsqcal's point ${b.point})${off}${b.hint ? ` (${b.hint})` : ""}`;
+  });
+  const which = blunders.length === 1 ? "it" : "them";
+  return `lsqcal names ${blunders.length === 1 ? "a blunder" : `${blunders.length} blunders`}: ${each.join("; ")}. ` +
+    `Mend the value, or fit without ${which}: delete ${which} here, or run lsqcal with ${exclude_option(blunders)}.`;
+}
+
+// The report's points as rows for the table and the markers; a named
+// blunder's row says so, with how far off lsqcal puts it.
 export function residual_rows(report) {
   const list = Array.isArray(report?.points) ? report.points : [];
-  const named_blunders = new Set(Array.isArray(report?.blunders) ? report.blunders.map(Number) : []);
+  const blunders = new Map(named_blunders(report).map((b) => [b.point, b]));
   return list.map((p, i) => {
     const distance = number(p.distance_px);
     const metres = number(p.geo_m);
     const loo = number(p.loo_px);
-    const blunder = named_blunders.has(Number(first(p.point, i + 1)));
+    const blunder = blunders.get(Number.isInteger(p.point) ? p.point : i + 1);
     const parts = [];
     if (distance !== undefined) parts.push(`${distance.toFixed(2)} px`);
     if (metres !== undefined) parts.push(`${metres.toFixed(1)} m`);
     if (loo !== undefined) parts.push(`leave-one-out ${loo.toFixed(2)} px`);
+    if (blunder) parts.push(`blunder (${exclude_option([blunder])})`);
     return {
       text: parts.length ? parts.join(", ") : JSON.stringify(p),
+      cell: distance !== undefined ? `${distance.toFixed(2)} px${blunder ? " blunder" : ""}` : "",
       short: distance !== undefined ? `${distance.toFixed(1)} px` : "",
-      blunder,
+      blunder: Boolean(blunder),
     };
   });
 }
@@ -80,26 +114,31 @@ export async function run_lsqcal(app, file_name) {
     report = null;
   }
   const rows = residual_rows(report);
+  const blunders = named_blunders(report);
   const block = run.files[file_name];
   if (run.status === 0 && block) {
-    return { ...made, ok: true, name: file_name, block, block_text: byte_text(block), report, rows };
+    const warning = blunders.length ? `The block has a blunder in it. ${blunder_words(blunders)}` : "";
+    return { ...made, ok: true, name: file_name, block, block_text: byte_text(block), report, rows, blunders, warning };
   }
-  return { ...made, ok: false, report, rows, failure: run.err.trim() || `lsqcal ended with status ${run.status}` };
+  const failure = blunders.length ? `lsqcal wrote no block. ${blunder_words(blunders)}`
+    : run.err.trim() || `lsqcal ended with status ${run.status}`;
+  return { ...made, ok: false, report, rows, blunders, failure };
 }
 
 // Keeps app.residuals up to date while points are placed and typed: a run
-// after each pause, when lsqcal is in the engine and enough points are ready.
+// after each pause, once the engine is open and enough points are ready.
 export function residual_watch(app, show) {
   let timer = null;
   let generation = 0;
   return () => {
     clearTimeout(timer);
-    if (app.method !== "lsqcal" || !app.engine?.has("lsqcal")) return;
+    if (app.method !== "lsqcal" || !app.engine) return;
     timer = setTimeout(async () => {
       const mine = ++generation;
       const result = await run_lsqcal(app, "residuals.txt");
       if (mine !== generation) return;
-      app.residuals = result.missing ? null : { points: result.rows, ok: result.ok, failure: result.failure };
+      app.residuals = result.missing ? null
+        : { points: result.rows, ok: result.ok, failure: result.failure, blunders: result.blunders };
       show();
     }, 300);
   };

@@ -25,7 +25,7 @@ function find_elements(doc) {
     drop_hint: $("drop-hint"), cursor_pixel: $("cursor-pixel"), cursor_geo: $("cursor-geo"), zoom_level: $("zoom-level"),
     side: $("side"), engine_status: $("engine-status"),
     open_scan: $("open-scan"), open_scan_hint: $("open-scan-hint"), scan_file: $("scan-file"), scan_info: $("scan-info"),
-    open_session: $("open-session"), session_file: $("session-file"),
+    open_session: $("open-session"), session_file: $("session-file"), session_status: $("session-status"),
     method: $("method"), method_summary: $("method-summary"), values_summary: $("values-summary"),
     grid_fields: $("grid-fields"), point_table: $("point-table"), hint: $("point-hint"),
     file_name: $("file-name"), calibrate: $("calibrate"), calibrate_status: $("calibrate-status"),
@@ -124,10 +124,6 @@ async function calibrate(app) {
   }
   app.file_name = block_file_name(d.file_name.value);
   d.file_name.value = app.file_name;
-  if (method === "lsqcal" && !app.engine.has("lsqcal")) {
-    d.calibrate_status.textContent = "lsqcal is not part of this build of the engine.";
-    return;
-  }
   let result;
   d.calibrate_status.textContent = `Running ${method}…`;
   if (method === "lsqcal") {
@@ -153,6 +149,15 @@ async function calibrate(app) {
   if (result.ok) make_overlay(app);
 }
 
+// The block as the pane shows it: the blanks that lead every line (22 in
+// the programs' layout) left out, so that the numbers fit; the file saved is
+// the program's own, blanks and all.
+function shown_block(text) {
+  const lines = text.replaceAll("\r\n", "\n").split("\n");
+  const lead = Math.min(...lines.filter((l) => l.trim() !== "").map((l) => l.length - l.trimStart().length));
+  return lines.map((l) => l.slice(Number.isFinite(lead) ? lead : 0)).join("\n");
+}
+
 function show_result(app) {
   const d = app.dom;
   const r = app.result;
@@ -164,8 +169,9 @@ function show_result(app) {
   d.calibrate_status.replaceChildren(r.ok
     ? el("span", { class: "ok" }, `${r.program} wrote ${r.name} (${r.block.length} bytes).`)
     : el("span", { class: "failure", role: "alert" }, r.failure));
+  if (r.ok && r.warning) d.calibrate_status.append(" ", el("span", { class: "failure", role: "alert" }, r.warning));
   if (app.stale) d.calibrate_status.append(el("span", { class: "stale" }, " The points or values changed since: calibrate again."));
-  d.block.textContent = r.ok ? r.block_text.replaceAll("\r\n", "\n") : "";
+  d.block.textContent = r.ok ? shown_block(r.block_text) : "";
   d.block.hidden = !r.ok;
   d.transcript.textContent = r.transcript;
   d.save_block.disabled = !r.ok;
@@ -226,7 +232,7 @@ function show_exports(app) {
   const box = d.export_box;
   const r = app.result;
   box.replaceChildren();
-  box.hidden = !(app.engine?.has("blockexport") && r?.ok && app.image);
+  box.hidden = !(app.engine && r?.ok && app.image);
   if (box.hidden) return;
   box.append(el("span", {}, "blockexport: "));
   for (const kind of blockexport_kinds(r, app.image)) {
@@ -273,7 +279,8 @@ function attach_keys(app) {
     else if (key === "v") {
       show_page(app, "workbench");
       d.view.focus();
-    } else if (key === "g") d.show_graticule.click();
+    } else if (key === "0" && app.image && !d.view.contains(event.target)) fit(app);  // the view handles its own
+    else if (key === "g") d.show_graticule.click();
     else if (key === "r") d.show_round_trip.click();
     else if (key === "m") d.show_markers.click();
     else return;
@@ -304,9 +311,11 @@ async function read_session(app, file) {
   try {
     scan = open_session(app, await file.text());
   } catch (error) {
-    d.scan_info.textContent = `${file.name}: ${error.message}.`;
+    // The work on screen stays as it was; only this line says why.
+    d.session_status.textContent = `${file.name} was not opened: ${error.message}.`;
     return;
   }
+  d.session_status.textContent = "";
   d.method.value = app.method;
   d.file_name.value = app.file_name;
   d.step.value = app.overlay.step;
@@ -325,10 +334,8 @@ async function read_session(app, file) {
 
 // --- start ---
 
-async function start() {
-  const app = new_state();
-  const d = app.dom = find_elements(document);
-
+// The views that redraw on each kind of change; returns the view's redrawer.
+function connect_views(app) {
   const redraw_view = view_redrawer(app);
   const watch_residuals = residual_watch(app, () => {
     points.draw_panel(app);
@@ -346,6 +353,7 @@ async function start() {
     points.draw_panel(a);
     watch_residuals();
   });
+  on_change(app, "verdict", () => watch_residuals());
   on_change(app, "result-state", (a) => {
     if (a.stale && a.result) show_result(a);
   });
@@ -357,12 +365,20 @@ async function start() {
   on_change(app, "result", show_result);
   on_change(app, "overlay", show_overlay_state);
   on_change(app, "overlay", redraw_view);
+  return redraw_view;
+}
 
+// What the pointer and the keys do on the scan, and the read-out under the cursor.
+function connect_scan_view(app, redraw_view) {
+  const d = app.dom;
   d.select_and_show = (i) => {
     points.select(app, i);
     const p = point_pixel(app.method, current_work(app), i);
     if (p && app.image) centre_on(app, p.x, p.y);
   };
+  const read_cursor = cursor_reader(app, (pixel, answer) => {
+    d.cursor_geo.textContent = pixel && answer ? shown(answer.text) : "";
+  });
   attach_view(app, {
     place: (pixel) => points.place(app, pixel),
     select: (i) => points.select(app, i),
@@ -377,10 +393,11 @@ async function start() {
     },
     redraw: redraw_view,
   });
-  const read_cursor = cursor_reader(app, (pixel, answer) => {
-    d.cursor_geo.textContent = pixel && answer ? shown(answer.text) : "";
-  });
+}
 
+// The side panel's buttons, fields and choices.
+function connect_controls(app, redraw_view) {
+  const d = app.dom;
   for (const [page, tab] of Object.entries(d.tabs)) tab.addEventListener("click", () => show_page(app, page));
   d.open_scan.addEventListener("click", () => d.scan_file.click());
   d.open_scan_hint.addEventListener("click", () => d.scan_file.click());
@@ -431,6 +448,14 @@ async function start() {
   d.save_session.addEventListener("click", () => {
     download(`${stem(app.file_name)}.velorin-session.json`, session_text(app), "application/json");
   });
+}
+
+async function start() {
+  const app = new_state();
+  const d = app.dom = find_elements(document);
+  const redraw_view = connect_views(app);
+  connect_scan_view(app, redraw_view);
+  connect_controls(app, redraw_view);
   attach_keys(app);
   attach_drop(app);
   attach_ed50(app);
@@ -443,11 +468,6 @@ async function start() {
     d.engine_status.textContent = `The engine did not start: ${error.message || error}`;
     d.engine_status.classList.add("failure");
     return;
-  }
-  const lsq = d.method.querySelector('option[value="lsqcal"]');
-  if (!app.engine.has("lsqcal")) {
-    lsq.disabled = true;
-    lsq.textContent += " (not in this build)";
   }
   d.engine_status.textContent = `Engine ready: ${app.engine.programs.join(", ")}`;
   document.body.dataset.engine = "ready";

@@ -80,6 +80,37 @@ export const descriptions = {
   },
 };
 
+// What the page does differently per method, one descriptor each:
+//   table_word       what the point table calls a point
+//   grid_position    (work, i) -> { lat, lon }: the typed grid values that
+//                    place point i (conecal, rectcal), or null
+//   pixel_key        (i, axis) -> the entry key of point i's X or Y
+//   shared_pixels    a point's X and Y are its column's and row's (quadcal)
+//   grid_lines       (work) -> the placed columns and rows to draw, or null
+//   growing          any number of points: each click adds one, a delete
+//                    removes the point and the later ones move up (lsqcal)
+//   residuals        the points carry residuals from a fit (lsqcal)
+//   independent_positions  a point's position is checked on its own,
+//                    whatever the other entries hold (lsqcal)
+//   grid_figure      the figure of the 3 x 3 grids' point order applies
+const own_pixel_key = (i, axis) => `pixel:${i}:${axis}`;
+const plain = {
+  table_word: "point", grid_position: null, pixel_key: own_pixel_key, shared_pixels: false,
+  grid_lines: null, growing: false, residuals: false, independent_positions: false, grid_figure: false,
+};
+export const traits = {
+  conecal: { ...plain, table_word: "grid point", grid_figure: true,
+    grid_position: (work, i) => ({ lat: work.lat[Math.floor(i / 3)], lon: work.lon[i % 3] }) },
+  rectcal: { ...plain, table_word: "corner",
+    grid_position: (work, i) => ({ lat: work.lat[i === 2 ? 1 : 0], lon: work.lon[i === 1 ? 1 : 0] }) },
+  quadcal: { ...plain, table_word: "grid point", shared_pixels: true, grid_figure: true,
+    pixel_key: (i, axis) => `grid:${axis}:${axis === "x" ? i % 3 : Math.floor(i / 3)}`,
+    grid_lines: (work) => [...work.xs.filter((x) => x !== null).map((x) => ({ x })),
+      ...work.ys.filter((y) => y !== null).map((y) => ({ y }))] },
+  rectfree: { ...plain },
+  lsqcal: { ...plain, growing: true, residuals: true, independent_positions: true },
+};
+
 // A new, empty work for a method.
 export function empty_work(method) {
   switch (method) {

@@ -7,15 +7,22 @@ import { byte_text } from "./text.mjs";
 
 const layer_ids = ["round-trip", "graticule", "labels", "legend"];
 
+// The name blockview writes the drawing to in the engine's folder: one that
+// is not the block's.
+export const overlay_name = (block_name) => (block_name === "overlay.svg" ? "overlay-1.svg" : "overlay.svg");
+
 // Runs blockview on the block for the scan's size. Resolves to
 // { svg (text) } or { message } when blockview refused.
 export async function run_blockview(engine, block, name, width, height, step) {
   const args = ["--size", `${width}x${height}`];
   if (String(step).trim() !== "") args.push("--step", String(step).trim());
-  args.push("-o", "overlay.svg", name);
+  // The drawing's own name is never the block's, and the block's name,
+  // whatever the user typed, comes after "--": a name is never an option.
+  const svg_name = overlay_name(name);
+  args.push("-o", svg_name, "--", name);
   const result = await engine.run("blockview", { args, files: { [name]: block } });
-  if (result.status === 0 && result.files["overlay.svg"]) {
-    return { svg: new TextDecoder().decode(result.files["overlay.svg"]) };
+  if (result.status === 0 && result.files[svg_name]) {
+    return { svg: new TextDecoder().decode(result.files[svg_name]) };
   }
   return { message: (byte_text(result.stderr).trim() || `blockview ended with status ${result.status}`) };
 }

@@ -6,11 +6,12 @@
 import {
   descriptions, dialogue_entries, dialogue_program, grid_fields, delete_point, markers,
   next_point, per_point_positions, place_point, point_count, point_label, point_pixel,
-  set_coordinate, set_value, value_of,
+  set_coordinate, set_value, traits, value_of,
 } from "./methods.mjs";
 import {
   entry_accepted, read_angle_as, read_pixel_as, why_angle_refused, why_pixel_refused,
 } from "./engine.mjs";
+import { blunder_words } from "./lsq.mjs";
 import { changed, current_verdicts, current_work } from "./state.mjs";
 import { el, shown } from "./text.mjs";
 
@@ -35,10 +36,59 @@ export function entries_ready(app) {
 // The dialogue that asks entry `key`, and where in it: the method's own;
 // for lsqcal, rectfree's first point, which asks the same entries.
 function entry_slot(method, work, key) {
-  const entries = dialogue_entries(method, work);
-  const index = entries.findIndex((e) => e.key === key);
-  if (method !== "lsqcal") return { entries, index };
-  return { entries: entries.slice(0, 4).map((e) => ({ ...e, text: null })), index: index % 4 };
+  if (!traits[method].independent_positions) {
+    const entries = dialogue_entries(method, work);
+    return { entries, index: entries.findIndex((e) => e.key === key) };
+  }
+  // Only the point's own entries, as the first point of rectfree's dialogue.
+  const [, i, field] = key.split(":");
+  const entries = dialogue_entries(method, { points: [work.points[Number(i)]] })
+    .map((e) => ({ ...e, key: e.key.replace(/^(point|pixel):0:/, `$1:${i}:`), text: null }));
+  return { entries, index: entries.findIndex((e) => e.key === `${key.split(":")[0]}:${i}:${field}`) };
+}
+
+// What the programs said of a typed angle of lsqcal's points, by its kind
+// and text: such a check depends on nothing else, so a text typed at many
+// points (the crossings of one graticule line) is asked once.
+const angle_verdicts = new Map();  // `${program}:${kind}:${text}` -> Promise of a verdict
+
+function angle_verdict(app, method, kind, entries, index, text, accepted_now_fn) {
+  const program = dialogue_program(method);
+  const context_free = traits[method].independent_positions;
+  const key = `${program}:${kind}:${text}`;
+  if (context_free && angle_verdicts.has(key)) return angle_verdicts.get(key);
+  const asking = (async () => {
+    // A position of its own is read by the same entry routine, with the same
+    // bounds, in every calibrator: the run that reads it (rectcal's first
+    // latitude or longitude) also says whether it is refused. Other entries
+    // are asked in their own dialogue, after the answers before them.
+    const reading = context_free ? await read_angle_as(app.engine, kind, text) : null;
+    const accepted = reading ? reading.accepted
+      : await entry_accepted(app.engine, program, entries, index, text, accepted_now_fn);
+    if (!accepted) return { text, accepted: false, message: await why_angle_refused(app.engine, kind, text) };
+    const read = reading ?? await read_angle_as(app.engine, kind, text);
+    const verdict = { text, accepted: true, shown: read.shown, value: read.value, decimal: read.decimal };
+    if (/^[Ee]/.test(text)) verdict.note = "E is the exit answer: here the program takes it as 0";
+    return verdict;
+  })();
+  if (context_free) {
+    angle_verdicts.set(key, asking);
+    asking.then((verdict) => settled_verdicts.set(key, verdict), () => angle_verdicts.delete(key));
+  }
+  return asking;
+}
+
+// The answers of angle_verdict that have come, by the same key.
+const settled_verdicts = new Map();
+const settled_verdict = (method, kind, text) =>
+  (traits[method].independent_positions ? settled_verdicts.get(`${dialogue_program(method)}:${kind}:${text}`) : undefined);
+
+// A value's verdict changed: its field shows it, and whoever waits for
+// verdicts (the residuals, the result's staleness) hears of it; the rest of
+// the panel is left as it is.
+function verdict_changed(app, method, key) {
+  if (method === app.method) show_value(app, key);
+  changed(app, "verdict");
 }
 
 // Asks the method's program about the text of field `key`; the verdict is
@@ -51,27 +101,25 @@ async function check_value(app, method, key) {
   if (!app.engine) return;  // checked once the engine is open (check_all)
   if (text === "") {
     delete verdicts[key];
-    changed(app, "values");
+    verdict_changed(app, method, key);
     return;
   }
   if (verdicts[key]?.text === text && verdicts[key].accepted !== null) return;
-  verdicts[key] = { text, accepted: null };
-  changed(app, "values");
   const { entries, index } = entry_slot(method, work, key);
   const kind = entries[index].kind;
-  const accepted = await entry_accepted(app.engine, dialogue_program(method), entries, index, text,
-    (e) => accepted_now(verdicts, e));
-  let verdict;
-  if (accepted) {
-    const reading = await read_angle_as(app.engine, kind, text);
-    verdict = { text, accepted: true, shown: reading.shown, value: reading.value, decimal: reading.decimal };
-    if (/^[Ee]/.test(text)) verdict.note = "E is the exit answer: here the program takes it as 0";
-  } else {
-    verdict = { text, accepted: false, message: await why_angle_refused(app.engine, kind, text) };
+  const known = settled_verdict(method, kind, text);
+  if (known) {
+    verdicts[key] = known;
+    verdict_changed(app, method, key);
+    return;
   }
-  if (value_of(method, work, key) !== text) return;
+  verdicts[key] = { text, accepted: null };
+  verdict_changed(app, method, key);
+  const verdict = await angle_verdict(app, method, kind, entries, index, text,
+    (e) => accepted_now(verdicts, e));
+  if (app.work[method] !== work || value_of(method, work, key) !== text) return;
   verdicts[key] = verdict;
-  changed(app, "values");
+  verdict_changed(app, method, key);
 }
 
 // Checks every typed value that has no verdict yet (after a session opens,
@@ -79,8 +127,14 @@ async function check_value(app, method, key) {
 export async function check_all(app) {
   const method = app.method;
   const work = current_work(app);
+  let since = performance.now();
   for (const entry of dialogue_entries(method, work)) {
     if (entry.kind !== "pixel" && entry.text !== null) await check_value(app, method, entry.key);
+    // Answers found in the cache come without a pause: let the page draw.
+    if (performance.now() - since > 30) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      since = performance.now();
+    }
   }
 }
 
@@ -136,7 +190,7 @@ export function nudge(app, index, dx, dy) {
 
 export function remove(app, index) {
   delete_point(app.method, current_work(app), index);
-  if (app.method === "lsqcal") app.verdicts.lsqcal = renumbered_verdicts(app.verdicts.lsqcal, index);
+  if (traits[app.method].growing) app.verdicts[app.method] = renumbered_verdicts(app.verdicts[app.method], index);
   app.selected = null;
   work_changed(app, "points", "values");
 }
@@ -228,7 +282,7 @@ async function typed_pixel(app, i, axis, text) {
     note.textContent = words;
     note.className = refused ? "reading refused" : "reading";
   };
-  const key = method === "quadcal" ? `grid:${axis}:${axis === "x" ? i % 3 : Math.floor(i / 3)}` : `pixel:${i}:${axis}`;
+  const key = traits[method].pixel_key(i, axis);
   const { entries, index } = entry_slot(method, work, key);
   const accepted = await entry_accepted(app.engine, dialogue_program(method), entries, index, text,
     (e) => accepted_now(current_verdicts(app), e));
@@ -239,7 +293,7 @@ async function typed_pixel(app, i, axis, text) {
   const cell = app.panel.pixels.get(i)?.[axis];
   if (cell) cell.input.value = String(reading.value);  // the number the program reads
   const other = axis === "x" ? "Y" : "X";
-  say(method !== "quadcal" && point_pixel(method, work, i) === null ? `${other} still missing` : "", false);
+  say(!traits[method].shared_pixels && point_pixel(method, work, i) === null ? `${other} still missing` : "", false);
   work_changed(app, "points");
 }
 
@@ -264,9 +318,11 @@ function build_row(app, i) {
     "aria-label": `Select point ${i} (${point_label(method, i)})`,
     onclick: () => app.dom.select_and_show(i),
   }, String(i));
-  row.append(el("td", {}, pick), el("td", { class: "point-name" }, point_label(method, i)));
+  row.append(el("td", { class: "point-pick" }, pick));
+  // lsqcal's points have no names beyond their numbers.
+  if (!traits[method].growing) row.append(el("td", { class: "point-name" }, point_label(method, i)));
   const parts = { row, geo: null, residual: null };
-  if (method === "conecal" || method === "rectcal") {
+  if (traits[method].grid_position) {
     parts.geo = el("td", { class: "point-geo" });
     row.append(parts.geo);
   }
@@ -279,7 +335,7 @@ function build_row(app, i) {
       row.append(el("td", { class: "geo-cell" }, input, line));
     }
   }
-  if (method === "lsqcal") {
+  if (traits[method].residuals) {
     parts.residual = el("td", { class: "residual" });
     row.append(parts.residual);
   }
@@ -287,17 +343,24 @@ function build_row(app, i) {
     type: "button", class: "delete", "aria-label": `Delete point ${i}`, title: "Delete this point's pixel",
     onclick: () => remove(app, i),
   }, "✕");
-  row.append(el("td", {}, parts.remove));
+  row.append(el("td", { class: "point-delete" }, parts.remove));
   return parts;
 }
+
+// Rows built at once when a panel is made; the rest follow in batches
+// between frames, so that a list of thousands of points never holds the
+// page for long.
+const rows_at_once = 200;
 
 function build_panel(app, structure) {
   const method = app.method;
   const work = current_work(app);
   const focus_key = document.activeElement?.dataset?.key;
-  app.panel = { structure, values: new Map(), pixels: new Map(), rows: [] };
+  const panel = app.panel = { structure, values: new Map(), pixels: new Map(), rows: [], body: el("tbody") };
   app.dom.method_summary.textContent = descriptions[method].summary;
   app.dom.values_summary.textContent = descriptions[method].values;
+  const figure = app.dom.grid_figure_image?.closest("details");
+  if (figure) figure.hidden = !traits[method].grid_figure;
 
   const fields = grid_fields(method);
   const field_box = app.dom.grid_fields;
@@ -309,22 +372,87 @@ function build_panel(app, structure) {
   }
   field_box.hidden = fields.length === 0;
 
-  const head = ["#", method === "conecal" || method === "quadcal" ? "grid point" : method === "rectcal" ? "corner" : "point"];
-  if (method === "conecal" || method === "rectcal") head.push("latitude / longitude");
-  head.push("X", "Y");
-  if (per_point_positions(method)) head.push("latitude", "longitude");
-  if (method === "lsqcal") head.push("residual");
-  head.push("");
-  const body = el("tbody");
-  for (let i = 0; i < point_count(method, work); ++i) {
-    const parts = build_row(app, i);
-    app.panel.rows.push(parts);
-    body.append(parts.row);
-  }
-  app.dom.point_table.replaceChildren(el("thead", {}, el("tr", {}, ...head.map((h) => el("th", { scope: "col" }, h)))), body);
+  // Each column's cells share a class and a width (workbench.css): the rows
+  // are laid out each on its own, and those out of sight not at all.
+  const head = [["#", "point-pick"]];
+  if (!traits[method].growing) head.push([traits[method].table_word, "point-name"]);
+  if (traits[method].grid_position) head.push(["latitude / longitude", "point-geo"]);
+  head.push(["X", "pixel-cell"], ["Y", "pixel-cell"]);
+  if (per_point_positions(method)) head.push(["latitude", "geo-cell"], ["longitude", "geo-cell"]);
+  if (traits[method].residuals) head.push(["residual", "residual"]);
+  head.push(["", "point-delete"]);
+  app.dom.point_table.replaceChildren(el("thead", {}, el("tr", {}, ...head.map(([h, c]) => el("th", { scope: "col", class: c }, h)))), panel.body);
+  build_rows(app, panel, point_count(method, work), rows_at_once);
   // A field that had the focus keeps it (lsqcal's rows are built again
   // when a point is added or deleted).
   if (focus_key) app.dom.side.querySelector(`[data-key="${CSS.escape(focus_key)}"]`)?.focus({ preventScroll: true });
+}
+
+// Builds the panel's rows up to `count`, `batch` now and the others later.
+function build_rows(app, panel, count, batch) {
+  const end = Math.min(count, panel.rows.length + batch);
+  const made = document.createDocumentFragment();
+  for (let i = panel.rows.length; i < end; ++i) {
+    const parts = build_row(app, i);
+    panel.rows.push(parts);
+    made.append(parts.row);
+  }
+  panel.body.append(made);
+  if (panel.rows.length < count) {
+    setTimeout(() => {
+      if (app.panel !== panel) return;
+      const from = panel.rows.length;
+      build_rows(app, panel, count, 500);
+      for (const [key] of panel.values) if (key.startsWith("point:") && Number(key.split(":")[1]) >= from) show_value(app, key);
+      for (let i = from; i < panel.rows.length; ++i) show_row(app, i);
+    }, 0);
+  }
+}
+
+// Shows one typed value and what the program said of it.
+function show_value(app, key) {
+  const field = app.panel?.values.get(key);
+  if (!field) return;
+  const { input, line, compact } = field;
+  const method = app.method;
+  const text = value_of(method, current_work(app), key);
+  if (input.value !== text && document.activeElement !== input) input.value = text;
+  const verdict = current_verdicts(app)[key];
+  const current = verdict && verdict.text === text ? verdict : undefined;
+  fill_verdict(line, current, compact);
+  if (current?.accepted === false) input.setAttribute("aria-invalid", "true");
+  else input.removeAttribute("aria-invalid");
+}
+
+// Shows one point's row: selection, pixel, grid position, residual.
+function show_row(app, i) {
+  const parts = app.panel.rows[i];
+  const method = app.method;
+  const work = current_work(app);
+  const pixel = point_pixel(method, work, i);
+  parts.row.classList.toggle("selected", i === app.selected);
+  for (const axis of ["x", "y"]) {
+    const { input, note } = app.panel.pixels.get(i)[axis];
+    const value = pixel ? String(pixel[axis]) : traits[method].shared_pixels ? "" : String(work.points[i]?.[axis] ?? "");
+    if (input.value !== value && document.activeElement !== input) {
+      input.value = value;
+      note.textContent = "";
+      note.className = "reading";
+    }
+  }
+  if (parts.geo) {
+    const { lat, lon } = traits[method].grid_position(work, i);
+    parts.geo.textContent = `${lat || "?"} / ${lon || "?"}`;
+  }
+  if (parts.residual) {
+    // The table shows the residual; the whole line of the report is its title.
+    const r = app.residuals?.points?.[i];
+    const text = r ? r.cell : "";
+    if (parts.residual.textContent !== text) parts.residual.textContent = text;
+    parts.residual.title = r ? r.text : "";
+    parts.residual.classList.toggle("blunder", Boolean(r?.blunder));
+  }
+  parts.remove.disabled = pixel === null && !traits[method].growing;
 }
 
 // Shows the method's fields and table as the work and the programs'
@@ -334,46 +462,17 @@ export function draw_panel(app) {
   const work = current_work(app);
   const structure = `${method}:${point_count(method, work)}`;
   if (app.panel?.structure !== structure) build_panel(app, structure);
-  const verdicts = current_verdicts(app);
-  for (const [key, { input, line, compact }] of app.panel.values) {
-    const text = value_of(method, work, key);
-    if (input.value !== text && document.activeElement !== input) input.value = text;
-    const verdict = verdicts[key];
-    const current = verdict && verdict.text === text ? verdict : undefined;
-    fill_verdict(line, current, compact);
-    if (current?.accepted === false) input.setAttribute("aria-invalid", "true");
-    else input.removeAttribute("aria-invalid");
-  }
-  app.panel.rows.forEach((parts, i) => {
-    const pixel = point_pixel(method, work, i);
-    parts.row.classList.toggle("selected", i === app.selected);
-    for (const axis of ["x", "y"]) {
-      const { input, note } = app.panel.pixels.get(i)[axis];
-      const value = pixel ? String(pixel[axis]) : method === "quadcal" ? "" : String(work.points[i]?.[axis] ?? "");
-      if (input.value !== value && document.activeElement !== input) {
-        input.value = value;
-        note.textContent = "";
-        note.className = "reading";
-      }
-    }
-    if (parts.geo) {
-      const lat = method === "conecal" ? work.lat[Math.floor(i / 3)] : work.lat[i === 2 ? 1 : 0];
-      const lon = method === "conecal" ? work.lon[i % 3] : work.lon[i === 1 ? 1 : 0];
-      parts.geo.textContent = `${lat || "?"} / ${lon || "?"}`;
-    }
-    if (parts.residual) {
-      const r = app.residuals?.points?.[i];
-      parts.residual.textContent = r ? r.text : "";
-      parts.residual.classList.toggle("blunder", Boolean(r?.blunder));
-    }
-    parts.remove.disabled = pixel === null && method !== "lsqcal";
-  });
+  for (const key of app.panel.values.keys()) show_value(app, key);
+  for (let i = 0; i < app.panel.rows.length; ++i) show_row(app, i);
 
   const next = next_point(method, work);
-  app.dom.hint.textContent = !app.image ? "Open a scan first."
-    : next === null ? "All points are placed: drag a marker, or select one and use the arrow keys to move it."
-      : method === "lsqcal" ? `Click the next point on the scan (it becomes point ${next}).`
-        : `Click point ${next} (${point_label(method, next)}) on the scan.`;
+  const blunders = traits[method].residuals ? app.residuals?.blunders ?? [] : [];
+  app.dom.hint.classList.toggle("failure", blunders.length > 0);
+  app.dom.hint.textContent = blunders.length ? blunder_words(blunders)
+    : !app.image ? "Open a scan first."
+      : next === null ? "All points are placed: drag a marker, or select one and use the arrow keys to move it."
+        : traits[method].growing ? `Click the next point on the scan (it becomes point ${next}).`
+          : `Click point ${next} (${point_label(method, next)}) on the scan.`;
 }
 
 
@@ -381,14 +480,10 @@ export function draw_panel(app) {
 export function view_marks(app) {
   const method = app.method, work = current_work(app);
   const points = markers(method, work).map((m) => {
-    const r = method === "lsqcal" ? app.residuals?.points?.[m.index] : null;
+    const r = traits[method].residuals ? app.residuals?.points?.[m.index] : null;
     return { ...m, note: r?.short, blunder: r?.blunder };
   });
-  const lines = [];
-  if (method === "quadcal") {
-    for (const x of work.xs) if (x !== null) lines.push({ x });
-    for (const y of work.ys) if (y !== null) lines.push({ y });
-  }
+  const lines = traits[method].grid_lines?.(work) ?? [];
   const mark = app.mark ? { x: app.mark.x, y: app.mark.y, label: app.mark.label } : null;
   return { points, lines, mark };
 }

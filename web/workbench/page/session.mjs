@@ -66,6 +66,16 @@ function checked_work(method, given) {
   return fresh;
 }
 
+// The scan a session names: null, or its name and its size in pixels.
+function checked_scan(given) {
+  if (given === null || given === undefined) return null;
+  const size = (v) => Number.isInteger(v) && v >= 1 && v <= 2147483647;
+  if (typeof given !== "object" || Array.isArray(given) || !is_text(given.name) || !size(given.width) || !size(given.height)) {
+    throw new Error("scan is not a name with a width and a height in pixels");
+  }
+  return { name: given.name, width: given.width, height: given.height };
+}
+
 // Reads a session text into the state (work, method, names, settings).
 // Returns the scan it names, or throws with a message when the text is not
 // a session the page wrote; the state is unchanged then.
@@ -77,8 +87,19 @@ export function open_session(app, text) {
     throw new Error(`not a session file (${error.message})`);
   }
   if (data?.format !== session_format) throw new Error("not a session file of the workbench");
-  if (data.version !== 1) throw new Error(`session version ${data.version} is not known to this page`);
-  if (!method_names.includes(data.method)) throw new Error(`unknown method ${data.method}`);
+  const quoted = (v) => JSON.stringify(v)?.slice(0, 60) ?? String(v);
+  if (data.version !== 1) throw new Error(`session version ${quoted(data.version)} is not known to this page`);
+  if (!method_names.includes(data.method)) throw new Error(`unknown method ${quoted(data.method)}`);
+  const scan = checked_scan(data.scan);
+  if (data.file_name !== undefined && !is_text(data.file_name)) throw new Error("file_name is not a text");
+  if (data.overlay !== undefined && (typeof data.overlay !== "object" || data.overlay === null ||
+      (data.overlay.step !== undefined && !is_text(data.overlay.step)) ||
+      (data.overlay.round_trip !== undefined && typeof data.overlay.round_trip !== "boolean"))) {
+    throw new Error("overlay is not a step text and a round_trip true or false");
+  }
+  if (data.work !== undefined && (typeof data.work !== "object" || data.work === null || Array.isArray(data.work))) {
+    throw new Error("work is not an object");
+  }
   const work = {};
   for (const method of method_names) {
     work[method] = data.work?.[method] === undefined ? empty_work(method) : checked_work(method, data.work[method]);
@@ -93,5 +114,5 @@ export function open_session(app, text) {
   app.stale = false;
   app.selected = null;
   app.mark = null;
-  return data.scan ?? null;
+  return scan;
 }

@@ -54,7 +54,7 @@ export function new_state() {
 }
 
 // Registers a view for a kind of change: "image", "view", "points",
-// "values", "method", "result", "overlay", "cursor".
+// "values", "verdict" (one value's check), "method", "result", "overlay", "cursor".
 export function on_change(app, what, redraw) {
   if (!app.listeners.has(what)) app.listeners.set(what, []);
   app.listeners.get(what).push(redraw);

@@ -1,109 +1,163 @@
-// The hooks for the programs that are not in this build's engine yet
-// (lsqcal and blockexport), and the session file's checks.
-//
-// What the hooks send is checked against a stand-in engine that records the
-// call: the point list and arguments lsqcal is given, the arguments and
-// files blockexport is given, and what the page makes of their answers.
-// When the engine has the real program, the browser test below runs the
-// whole road through it and compares with the native program.
+// The page's roads to lsqcal, blockexport and blockview through the real
+// engine (the web build's suite.mjs, run from Node): what the page sends and
+// what it makes of the programs' answers; and the session file's checks.
+// The browser tests below run the same roads in the page and compare the
+// files with the native programs'.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
-import { run_lsqcal, residual_rows } from "../page/lsq.mjs";
+import { bridge, entry_accepted, read_angle_as } from "../page/engine.mjs";
+import { dialogue_entries, empty_work } from "../page/methods.mjs";
+import { exclude_option, named_blunders, run_lsqcal } from "../page/lsq.mjs";
 import { blockexport_kinds, run_blockexport } from "../page/export.mjs";
+import { overlay_name, run_blockview } from "../page/overlay.mjs";
 import { new_state } from "../page/state.mjs";
 import { open_session, session_text } from "../page/session.mjs";
-import { downloaded, launch, native_bin, open_workbench, run_native, scan_png, scratch_folder, screen_point, web_bin } from "./support.mjs";
+import { downloaded, launch, native_bin, open_workbench, run_native, scan_png, scratch_folder, screen_point, source_root, web_bin } from "./support.mjs";
 
-// A stand-in for the engine bridge: answers every run with `answer` and
-// keeps the calls.
-function stand_in(answer) {
+const suite = await import(pathToFileURL(path.join(web_bin, "suite.mjs")).href);
+
+// The real engine through the page's bridge, every call kept.
+function recording_engine() {
+  const real = bridge(suite);
   const calls = [];
-  return {
-    calls,
-    has: () => true,
-    async run(program, options) {
-      calls.push({ program, ...options });
-      return { status: 0, out: "", err: "", files: {}, ...answer };
-    },
-  };
+  return { ...real, calls, run: (program, options) => { calls.push({ program, ...options }); return real.run(program, options); } };
 }
 
-const accepted = (text, decimal) => ({ text, accepted: true, decimal });
+// A block the real rectcal writes for its README session.
+const rectcal_block = async () =>
+  (await suite.run("rectcal", { stdin: fs.readFileSync(path.join(source_root, "docs/sessions/rectcal.txt")) })).files["map.txt"];
 
-test("lsqcal hook: the point list in decimal degrees as the suite reads the typed angles, the report's residuals", async () => {
+// lsqcal's own test sheet: 25 graticule crossings of a conic sheet.
+const sheet_points = fs.readFileSync(path.join(source_root, "lsqcal/tests/data/lcc-sheet-points.txt"), "utf8")
+  .split("\n").filter((line) => /^\d/.test(line)).map((line) => line.split(/\s+/).map(Number));
+
+// A page state in lsqcal mode with these points, each position typed as
+// decimal degrees and accepted as the suite's angle entry reads it.
+function lsqcal_state(points) {
   const app = new_state();
   app.method = "lsqcal";
-  app.work.lsqcal.points = [
-    { x: 150, y: 700, lat: "47", lon: "10" },
-    { x: 850, y: 700, lat: "47", lon: "12" },
-    { x: 500, y: 160, lat: "49 0 0", lon: "11,5" },
-  ];
-  Object.assign(app.verdicts.lsqcal, {
-    "point:0:lat": accepted("47", "47.000000"), "point:0:lon": accepted("10", "10.000000"),
-    "point:1:lat": accepted("47", "47.000000"), "point:1:lon": accepted("12", "12.000000"),
-    "point:2:lat": accepted("49 0 0", "49.000000"), "point:2:lon": accepted("11,5", "11.500000"),
+  points.forEach(([lat, lon, x, y], i) => {
+    app.work.lsqcal.points.push({ x, y, lat: String(lat), lon: String(lon) });
+    app.verdicts.lsqcal[`point:${i}:lat`] = { text: String(lat), accepted: true, decimal: lat.toFixed(6) };
+    app.verdicts.lsqcal[`point:${i}:lon`] = { text: String(lon), accepted: true, decimal: lon.toFixed(6) };
   });
-  // lsqcal's --report json names its fields so (see lsqcal/report.cpp).
-  const report = {
-    points: [{ point: 1, distance_px: 0.1, geo_m: 2.5, loo_px: 0.3 }, { point: 2, distance_px: 0.2 },
-      { point: 3, distance_px: 31.2 }],
-    blunders: [3],
-  };
-  app.engine = stand_in({ out: JSON.stringify(report), files: { "map.txt": new TextEncoder().encode("block\r\n") } });
+  return app;
+}
+
+test("lsqcal: the point list in decimal degrees, the block and residuals of a clean list", async () => {
+  const app = lsqcal_state(sheet_points);
+  app.engine = recording_engine();
   const result = await run_lsqcal(app, "map.txt");
-  assert.deepEqual(app.engine.calls, [{
-    program: "lsqcal", args: ["--report", "json", "-o", "map.txt", "points.txt"],
-    files: { "points.txt": "47.000000 10.000000 150 700\n47.000000 12.000000 850 700\n49.000000 11.500000 500 160\n" },
-  }]);
-  assert.equal(result.ok, true);
-  assert.equal(result.answers, "47.000000 10.000000 150 700\n47.000000 12.000000 850 700\n49.000000 11.500000 500 160\n");
-  assert.deepEqual(result.rows.map((r) => [r.text, r.short, r.blunder]), [
-    ["0.10 px, 2.5 m, leave-one-out 0.30 px", "0.1 px", false],
-    ["0.20 px", "0.2 px", false],
-    ["31.20 px", "31.2 px", true],
-  ]);
+  assert.equal(app.engine.calls.length, 1);
+  const call = app.engine.calls[0];
+  assert.deepEqual(call.args, ["--report", "json", "-o", "map.txt", "points.txt"]);
+  assert.equal(call.files["points.txt"].split("\n")[0], "47.000000 8.000000 100 7977");
+  assert.equal(result.ok, true, result.failure);
+  assert.equal(result.rows.length, 25);
+  assert.ok(result.rows.every((r) => !r.blunder && / px, .* m, leave-one-out .* px$/.test(r.text)));
+  assert.deepEqual(result.blunders, []);
+  assert.equal(result.warning, "");
 
   // A position whose text changed after its check, or a point not placed,
   // is not sent.
   app.work.lsqcal.points[2].lat = "49 30";
   assert.deepEqual(await run_lsqcal(app, "map.txt"), { missing: "point 2 has no accepted position" });
-  app.work.lsqcal.points[2] = { x: null, y: null, lat: "49 0 0", lon: "11,5" };
+  app.work.lsqcal.points[2] = { x: null, y: null, lat: "47", lon: "10" };
   assert.deepEqual(await run_lsqcal(app, "map.txt"), { missing: "point 2 is not placed" });
-
-  // Blunders named in a list, and a failure with lsqcal's message.
-  assert.deepEqual(residual_rows({ points: [{ point: 1, distance_px: 1 }, { point: 2, distance_px: 9 }],
-    blunders: [2] }).map((r) => r.blunder), [false, true]);
-  app.work.lsqcal.points[2] = { x: 500, y: 160, lat: "49 0 0", lon: "11,5" };
-  app.engine = stand_in({ status: 1, err: "lsqcal: the points lie on one line\n" });
-  const failed = await run_lsqcal(app, "map.txt");
-  assert.equal(failed.ok, false);
-  assert.equal(failed.failure, "lsqcal: the points lie on one line");
 });
 
-test("blockexport hook: the block and the scan's size (the scan itself for a VRT), and the files it wrote", async () => {
-  const block = new TextEncoder().encode("block\r\n");
-  const result = { ok: true, name: "map.txt", block };
-  const scan_bytes = new Uint8Array([0x89, 0x50, 0x4e, 0x47]);
-  const image = { name: "sheet.png", width: 1000, height: 800, file: { arrayBuffer: async () => scan_bytes.buffer } };
+test("lsqcal: a mistyped X is named, marked and explained with the exact --exclude", async () => {
+  // The centre crossing (48.5 N, 10 E; lsqcal's point 13, the page's 12)
+  // with its X typed 30 pixels off.
+  const points = sheet_points.map((p) => [...p]);
+  assert.deepEqual(points[12], [48.5, 10, 3693, 4085]);
+  points[12][2] = 3723;
+  const app = lsqcal_state(points);
+  app.engine = bridge(suite);
+  const result = await run_lsqcal(app, "map.txt");
+
+  assert.deepEqual(result.blunders.map((b) => [b.point, b.index]), [[13, 12]]);
+  assert.ok(result.blunders[0].distance > 20, `${result.blunders[0].distance} px`);
+  assert.match(result.blunders[0].hint, /X/);
+  assert.equal(exclude_option(result.blunders), "--exclude 13");
+  assert.deepEqual(result.rows.map((r, i) => [i, r.blunder]).filter(([, b]) => b), [[12, true]]);
+  assert.match(result.rows[12].text, /^\d+\.\d\d px, .*blunder \(--exclude 13\)$/);
+  // Either lsqcal writes the block with the blunder in it (status 0) and the
+  // page warns, or it writes none (status 1) and the page says so; the
+  // blunder and the way out are shown in both.
+  const words = result.ok ? result.warning : result.failure;
+  assert.equal(result.ok, result.status === 0);
+  assert.match(words, result.ok ? /^The block has a blunder in it\. / : /^lsqcal wrote no block\. /);
+  assert.match(words, /point 12 \(lsqcal's point 13\): \d+\.\d\d px from where the other points put it/);
+  assert.match(words, /run lsqcal with --exclude 13\.$/);
+
+  // What the page reads from the report is what lsqcal wrote: a blunder
+  // entry in another form names nothing.
+  assert.deepEqual(named_blunders({ blunders: [3, "4", { point: 0 }, null] }), []);
+});
+
+test("lsqcal's positions: the reading run refuses exactly what rectfree's own point entry refuses", async () => {
+  const engine = bridge(suite);
+  const entries = dialogue_entries("rectfree", empty_work("rectfree")).slice(0, 4);
+  const lines = ["47", "47 30 0", "47,5", "-90", "90", "90.0000001", "91", "180", "-180.5", "47 60", "47 30 60",
+    "47 30 59.999", "1e1", "0x10", "nan", "inf", "", " 47", "\t47", "E", "e5", "abc", "47 30 0 0", "x".repeat(80)];
+  for (const [index, kind] of [[0, "latitude"], [1, "longitude"]]) {
+    for (const line of lines) {
+      const dialogue = await entry_accepted(engine, "rectfree", entries, index, line, () => false);
+      const reading = await read_angle_as(engine, kind, line);
+      assert.equal(reading.accepted, dialogue, `${kind} ${JSON.stringify(line)}`);
+    }
+  }
+});
+
+test("blockexport: the block and the scan's size (the scan itself for a VRT), and the files it wrote", async () => {
+  const block = await rectcal_block();
+  const result = { ok: true, name: "map.txt", block, block_text: Buffer.from(block).toString("latin1") };
+  const scan_bytes = new Uint8Array(fs.readFileSync(path.join(source_root, "docs/blockview-example.png")));
+  const image = { name: "sheet.png", width: 1100, height: 1100, file: { arrayBuffer: async () => scan_bytes.buffer } };
   const kinds = blockexport_kinds(result, image);
   assert.deepEqual(kinds.map((k) => [k.option, k.name]), [
     ["--world", "sheet.pgw"], ["--vrt", "sheet.vrt"], ["--points", "sheet.points"], ["--gcps", "map-gcps.txt"]]);
 
-  const world = stand_in({ files: { "map.txt": block, "sheet.pgw": new Uint8Array([1]), "sheet.prj": new Uint8Array([2]) } });
-  const made = await run_blockexport(world, result, image, kinds[0]);
-  assert.deepEqual(world.calls[0].args, ["--world", "--size", "1000x800", "-o", "sheet.pgw", "map.txt"]);
-  assert.deepEqual(Object.keys(made.files), ["sheet.pgw", "sheet.prj"]);
+  // A nine-value block (conecal's README session) is offered no world file.
+  const conecal = Object.values((await suite.run("conecal", {
+    stdin: fs.readFileSync(path.join(source_root, "docs/sessions/conecal.txt")) })).files)[0];
+  assert.deepEqual(blockexport_kinds({ name: "map.txt", block_text: Buffer.from(conecal).toString("latin1") }, image)
+    .map((k) => k.option), ["--vrt", "--points", "--gcps"]);
 
-  const vrt = stand_in({ files: { "sheet.vrt": new Uint8Array([3]) } });
+  const world = recording_engine();
+  const made = await run_blockexport(world, result, image, kinds[0]);
+  assert.deepEqual(world.calls[0].args, ["--world", "--size", "1100x1100", "-o", "sheet.pgw", "--", "map.txt"]);
+  assert.deepEqual(Object.keys(made.files).sort(), ["sheet.pgw", "sheet.prj"]);
+
+  const vrt = recording_engine();
   await run_blockexport(vrt, result, image, kinds[1]);
-  assert.deepEqual(vrt.calls[0].args, ["--vrt", "--image", "sheet.png", "-o", "sheet.vrt", "map.txt"]);
+  assert.deepEqual(vrt.calls[0].args.slice(0, 3), ["--vrt", "--image", "sheet.png"]);
   assert.deepEqual(Object.keys(vrt.calls[0].files), ["map.txt", "sheet.png"]);
 
-  const refused = stand_in({ status: 1, err: "blockexport: a nine-value block has no world file; use --vrt\n" });
-  assert.deepEqual(await run_blockexport(refused, result, image, kinds[0]), { message: "blockexport: a nine-value block has no world file; use --vrt" });
+  // Block names a user may type: an option's look, or the name of a file
+  // the export writes.
+  for (const name of ["-map.txt", "--help", "sheet.points", "sheet.prj", "sheet.png"]) {
+    for (const kind of [kinds[0], kinds[2]]) {
+      const engine = recording_engine();
+      const named = await run_blockexport(engine, { ...result, name }, image, kind);
+      assert.equal(named.message, undefined, `${name} ${kind.option}: ${named.message}`);
+      assert.ok(kind.name in named.files, `${name} ${kind.option}`);
+    }
+  }
+});
+
+test("blockview: block names that look like options, or like the drawing's own name, draw the graticule", async () => {
+  const block = await rectcal_block();
+  for (const name of ["map.txt", "-map.txt", "--help", "--", "overlay.svg", "overlay-1.svg"]) {
+    const made = await run_blockview(bridge(suite), block, name, 1100, 1100, "");
+    assert.equal(made.message, undefined, name);
+    assert.match(made.svg, /<g id="graticule"/, name);
+  }
+  assert.notEqual(overlay_name("overlay.svg"), "overlay.svg");
 });
 
 test("a session file: written and read back to the same work; a file that is not one changes nothing", () => {
@@ -127,11 +181,18 @@ test("a session file: written and read back to the same work; a file that is not
   const broken = [
     ["{", /not a session file \(/],
     [JSON.stringify({ ...data, format: "other" }), /not a session file of the workbench/],
-    [JSON.stringify({ ...data, method: "polycal" }), /unknown method polycal/],
+    [JSON.stringify({ ...data, method: "polycal" }), /unknown method "polycal"/],
     [JSON.stringify({ ...data, work: { ...data.work, conecal: { ...data.work.conecal, points: [] } } }), /conecal: not 9 points/],
     [JSON.stringify({ ...data, work: { ...data.work, quadcal: { ...data.work.quadcal, xs: [1, -1, 2] } } }), /quadcal: xs is not 3 pixels/],
     [JSON.stringify({ ...data, work: { ...data.work, rectfree: { points: [{ x: 1.5, y: 2, lat: "", lon: "" }, ...data.work.rectfree.points.slice(1)] } } }), /rectfree: point 0 is not a pixel/],
   ];
+  // The scan member, checked as the others: nothing else is read from it.
+  for (const scan of [{ width: { toString: 1 } }, "x", [], { name: "a.png", width: 0, height: 1 },
+    { name: "a.png", width: 1.5, height: 2 }, { name: 7, width: 1, height: 1 }]) {
+    broken.push([JSON.stringify({ ...data, scan }), /scan is not a name with a width and a height in pixels/]);
+  }
+  broken.push([JSON.stringify({ ...data, method: { toString: 1 } }), /unknown method \{"toString":1\}/]);
+  broken.push([JSON.stringify({ ...data, overlay: { step: 5 } }), /overlay is not/]);
   for (const [bad, message] of broken) {
     const state = new_state();
     const before_work = JSON.stringify(state.work);
@@ -141,9 +202,8 @@ test("a session file: written and read back to the same work; a file that is not
   }
 });
 
-// --- with the real programs, once the engine has them ---
+// --- in the page, compared with the native programs ---
 
-const engine_programs = (await import(pathToFileURL(path.join(web_bin, "suite.mjs")).href)).programs;
 const has_native = (program) => fs.existsSync(path.join(native_bin, program));
 let browser, folder;
 before(async () => {
@@ -167,7 +227,7 @@ async function workbench_with_scan(method) {
 }
 
 test("lsqcal in the workbench: residuals as points are added, the block as the native program writes it",
-  { skip: !engine_programs.includes("lsqcal") || !has_native("lsqcal") ? "lsqcal is not in this build" : false }, async () => {
+  { skip: !has_native("lsqcal") ? `no native lsqcal in ${native_bin}` : false }, async () => {
     const { page, errors } = await workbench_with_scan("lsqcal");
     // Five grid crossings of the synthetic scan, one typed 30 pixels off.
     const points = [[150, 700, "47", "10"], [850, 700, "47", "12"], [190, 140, "49", "10"], [810, 140, "49", "12"], [530, 440, "48", "11"]];
@@ -191,7 +251,7 @@ test("lsqcal in the workbench: residuals as points are added, the block as the n
   });
 
 test("blockexport in the workbench: its files for the block, as the native program writes them",
-  { skip: !engine_programs.includes("blockexport") || !has_native("blockexport") ? "blockexport is not in this build" : false }, async () => {
+  { skip: !has_native("blockexport") ? `no native blockexport in ${native_bin}` : false }, async () => {
     const { page, errors } = await workbench_with_scan("rectfree");
     const points = [[150, 700, "47", "10"], [850, 700, "47", "12"], [500, 160, "49", "11"]];
     for (const [i, [x, y, lat, lon]] of points.entries()) {
@@ -212,3 +272,32 @@ test("blockexport in the workbench: its files for the block, as the native progr
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+test("lsqcal in the workbench: a named blunder shows as a red marker, in its row and in the hint, with the exact --exclude", async () => {
+  browser ??= await launch();
+  // lsqcal's test sheet with the centre crossing's X mistyped (lsqcal's
+  // point 13, the page's 12), from a session file, then the scan.
+  const points = sheet_points.map(([lat, lon, x, y], i) => ({ x: i === 12 ? x + 30 : x, y, lat: String(lat), lon: String(lon) }));
+  const file = path.join(folder, "blunder.velorin-session.json");
+  fs.writeFileSync(file, JSON.stringify({ format: "velorin-workbench-session", version: 1, method: "lsqcal",
+    file_name: "map.txt", scan: null, overlay: { step: "", round_trip: false }, work: { lsqcal: { points } } }));
+  const { page, errors } = await open_workbench(browser.context);
+  await page.setInputFiles("#scan-file", path.join(folder, "sheet.png"));
+  await page.waitForFunction(() => /1000 × 800 pixels/.test(document.getElementById("scan-info").textContent));
+  await page.setInputFiles("#session-file", file);
+  await page.waitForFunction(() => document.querySelector("#point-table td.residual.blunder") !== null, null, { timeout: 60000 });
+  const rows = await page.$$eval("#point-table tbody tr", (trs) => trs.map((tr) => tr.querySelector("td.residual").className));
+  assert.deepEqual(rows.map((c, i) => [i, c]).filter(([, c]) => /blunder/.test(c)), [[12, "residual blunder"]]);
+  assert.match(await page.textContent("#point-table tbody tr:nth-child(13) td.residual"), /^\d+\.\d\d px blunder$/);
+  assert.match(await page.getAttribute("#point-table tbody tr:nth-child(13) td.residual", "title"), /^\d+\.\d\d px, .*blunder \(--exclude 13\)$/);
+  assert.match(await page.textContent("#point-hint"), /point 12 \(lsqcal's point 13\): \d+\.\d\d px from .*run lsqcal with --exclude 13\.$/);
+  // The view shows the point when its row's number is clicked.
+  await page.click("#point-table tbody tr:nth-child(13) button.point-number");
+  await page.waitForFunction(() => document.querySelector('#marker-layer .marker.blunder[data-index="12"]') !== null);
+  await page.click("#calibrate");
+  await page.waitForFunction(() => /blunder/.test(document.getElementById("calibrate-status").textContent));
+  assert.match(await page.textContent("#calibrate-status"),
+    /^(lsqcal wrote map\.txt \(\d+ bytes\)\. The block has a blunder in it\.|lsqcal wrote no block\.) lsqcal names a blunder: point 12 /);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

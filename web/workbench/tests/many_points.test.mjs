@@ -1,0 +1,78 @@
+// lsqcal's points by the thousand, from a session file: the page builds its
+// table and has every position checked without holding the page. Prints
+// (does not assert) the time until the points are ready for Calibrate, the
+// longest task the page ran meanwhile and how many ran over 100 ms, then the
+// same for the residuals of all points.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { launch, open_workbench, scratch_folder } from "./support.mjs";
+
+let browser, folder;
+before(async () => {
+  browser = await launch();
+  folder = scratch_folder("many");
+});
+after(async () => {
+  await browser?.close();
+  fs.rmSync(folder, { recursive: true, force: true });
+});
+
+// A session of lsqcal points on a grid of `rows` x `columns` over a
+// 1000 x 800 scan; `distinct` gives every point positions of its own,
+// otherwise the points of a row share its latitude and those of a column
+// its longitude (the crossings of a graticule).
+function session(rows, columns, distinct) {
+  const points = [];
+  for (let i = 0; i < rows; ++i) {
+    for (let j = 0; j < columns; ++j) {
+      const lat = distinct ? (47 + i * 0.02 + j * 0.00001).toFixed(5) : (47 + i * 0.02).toFixed(2);
+      const lon = distinct ? (10 + j * 0.02 + i * 0.00001).toFixed(5) : (10 + j * 0.02).toFixed(2);
+      points.push({ x: 100 + Math.round(j * 800 / columns), y: 700 - Math.round(i * 600 / rows), lat, lon });
+    }
+  }
+  const work = { lsqcal: { points } };
+  return JSON.stringify({ format: "velorin-workbench-session", version: 1, method: "lsqcal", file_name: "map.txt",
+    scan: { name: "sheet.png", width: 1000, height: 800 }, overlay: { step: "", round_trip: false }, work });
+}
+
+// Tasks of 50 ms or more (Chromium's long tasks), from now on.
+const watch_tasks = (page) => page.evaluate(() => {
+  window.long_tasks = [];
+  new PerformanceObserver((list) => window.long_tasks.push(...list.getEntries().map((e) => e.duration)))
+    .observe({ type: "longtask" });
+});
+const tasks_since = async (page) => {
+  const durations = await page.evaluate(() => window.long_tasks.splice(0));
+  return { longest: Math.max(0, ...durations), over_100: durations.filter((d) => d > 100).length };
+};
+
+for (const [rows, columns, distinct] of (process.env.VELORIN_MANY ? JSON.parse(process.env.VELORIN_MANY) : [[100, 100, false], [20, 50, true]])) {
+  const count = rows * columns;
+  const kind = distinct ? "every position its own" : "the crossings of a graticule";
+  test(`${count} lsqcal points from a session file (${kind}): ready for Calibrate`, { timeout: 600000 }, async (t) => {
+    const { page, errors } = await open_workbench(browser.context);
+    const file = path.join(folder, `many-${count}-${distinct}.json`);
+    fs.writeFileSync(file, session(rows, columns, distinct));
+    await watch_tasks(page);
+    const started = Date.now();
+    await page.setInputFiles("#session-file", file);
+    await page.waitForFunction((n) => document.querySelectorAll("#point-table .reading.accepted").length === 2 * n,
+      count, { timeout: 590000, polling: 250 });
+    const ready_s = (Date.now() - started) / 1000;
+    const checking = await tasks_since(page);
+    t.diagnostic(`${count} points (${kind}): ready in ${ready_s.toFixed(1)} s; longest task ${checking.longest.toFixed(0)} ms, ` +
+      `${checking.over_100} over 100 ms`);
+    assert.equal(await page.locator("#point-table tbody tr").count(), count);
+
+    // Then the residuals of every point, from lsqcal.
+    await page.waitForFunction(() => document.querySelector("#point-table td.residual")?.textContent !== "",
+      null, { timeout: 120000, polling: 250 });
+    const fitting = await tasks_since(page);
+    t.diagnostic(`${count} points: residuals in ${((Date.now() - started) / 1000 - ready_s).toFixed(1)} s more; ` +
+      `longest task ${fitting.longest.toFixed(0)} ms`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
