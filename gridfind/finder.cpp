@@ -1,6 +1,8 @@
 #include "finder.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -73,8 +75,11 @@ constexpr double min_line_ink = 6;
 constexpr double min_ink_to_noise = 2.5;
 // Largest scatter of the stations about their line, pixels; largest angle
 // between the predicted and the measured line, as a slope.
-constexpr double max_station_rms = 0.8;
+constexpr double max_station_rms = 0.3;
 constexpr double max_slope = 0.105;  // about 6 degrees
+// Half the width of the band about a trial line within which a station
+// agrees with it, pixels.
+constexpr double consensus_band = 0.4;
 // Rounds of re-centring the measuring windows on the fitted line.
 constexpr int centring_rounds = 5;
 
@@ -102,11 +107,14 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
         ts.push_back(t);
         ts.push_back(-t);
     }
-    // The mean profile across the line.
+    // The profile across the line: at each offset the ink that three
+    // stations in four stay below, so that the line shows where a quarter
+    // of the stations or more carry it (a cross's short arms) and a letter
+    // or a road across a few stations does not.
     constexpr double coarse_margin = 10;
     double reach = search + coarse_margin;
     int coarse_count = static_cast<int>(std::floor(2 * reach / 0.5)) + 1;
-    std::vector<double> sum(static_cast<std::size_t>(coarse_count), 0.0);
+    std::vector<std::vector<double>> columns(static_cast<std::size_t>(coarse_count));
     std::vector<double> coarse(static_cast<std::size_t>(coarse_count), 0.0);
     int used = 0;
     std::vector<double> station_values(static_cast<std::size_t>(coarse_count));
@@ -121,15 +129,19 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             continue;
         ++used;
         for (int k = 0; k < coarse_count; ++k)
-            sum[static_cast<std::size_t>(k)] += station_values[static_cast<std::size_t>(k)];
+            columns[static_cast<std::size_t>(k)].push_back(station_values[static_cast<std::size_t>(k)]);
     }
     if (used < min_stations) {
         fit.reason = miss_reason::outside_image;
         fit.detail = "the line runs off the image";
         return fit;
     }
-    for (int k = 0; k < coarse_count; ++k)
-        coarse[static_cast<std::size_t>(k)] = sum[static_cast<std::size_t>(k)] / used;
+    for (int k = 0; k < coarse_count; ++k) {
+        std::vector<double>& column = columns[static_cast<std::size_t>(k)];
+        std::size_t at = column.size() * 3 / 4;
+        std::nth_element(column.begin(), column.begin() + static_cast<long>(at), column.end());
+        coarse[static_cast<std::size_t>(k)] = column[at];
+    }
     double paper = median_of(coarse);
     // Smoothed with (1 2 1) / 4 against single-sample noise.
     std::vector<double> smooth(coarse);
@@ -247,15 +259,62 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             fit.reason = miss_reason::no_line;
             return fit;
         }
-        // Stations that show the line: ink near the usual, mass neither
-        // a gap nor a road across it.
-        double usual_mass = median_of(masses);
-        double usual_ink = median_of(inks);
+        // Stations that show the line: ink like that of the inkier
+        // stations (a cross's arm may cover only a quarter of them), mass
+        // neither a gap nor a road across it.
+        std::vector<double> sorted_inks(inks);
+        std::sort(sorted_inks.begin(), sorted_inks.end());
+        double usual_ink = sorted_inks[sorted_inks.size() * 4 / 5];
+        std::vector<double> line_masses;
+        for (const station& st : stations)
+            if (st.valid && st.ink >= 0.4 * usual_ink && st.ink >= min_line_ink)
+                line_masses.push_back(st.mass);
+        double usual_mass = median_of(line_masses);
+        (void)masses;
         for (std::size_t s = 0; s < stations.size(); ++s) {
             const station& st = stations[s];
-            used_station[s] = st.valid && st.ink >= 0.5 * usual_ink &&
-                              st.ink >= min_line_ink && st.mass >= 0.5 * usual_mass &&
-                              st.mass <= 2.0 * usual_mass;
+            used_station[s] = st.valid && st.ink >= 0.4 * usual_ink &&
+                              st.ink >= min_line_ink && st.mass >= 0.4 * usual_mass &&
+                              st.mass <= 2.5 * usual_mass;
+        }
+        // The straight line most stations agree with, within
+        // consensus_band pixels, tried through pairs of stations: stations
+        // on lettering or on a line running off elsewhere drop out.
+        {
+            std::vector<std::size_t> candidates;
+            for (std::size_t s = 0; s < stations.size(); ++s)
+                if (used_station[s])
+                    candidates.push_back(s);
+            std::size_t m = candidates.size();
+            std::size_t stride = std::max<std::size_t>(1, m / 16);
+            int best_count = -1;
+            double best_a = a, best_b = b;
+            for (std::size_t i = 0; i < m; i += stride)
+                for (std::size_t j = i + 1; j < m; j += stride) {
+                    const station& p = stations[candidates[i]];
+                    const station& q = stations[candidates[j]];
+                    if (std::fabs(q.t - p.t) < 4)
+                        continue;
+                    double cb = (q.centre - p.centre) / (q.t - p.t);
+                    double ca = p.centre - cb * p.t;
+                    if (std::fabs(cb) > max_slope)
+                        continue;
+                    int count = 0;
+                    for (std::size_t k : candidates)
+                        if (std::fabs(stations[k].centre - (ca + cb * stations[k].t)) <=
+                            consensus_band)
+                            ++count;
+                    if (count > best_count) {
+                        best_count = count;
+                        best_a = ca;
+                        best_b = cb;
+                    }
+                }
+            if (best_count >= 0)
+                for (std::size_t k : candidates)
+                    if (std::fabs(stations[k].centre - (best_a + best_b * stations[k].t)) >
+                        2 * consensus_band)
+                        used_station[k] = false;
         }
         // Fit u = a + b t, then again without the stations far off it.
         for (int pass = 0; pass < 3; ++pass) {
@@ -314,6 +373,12 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
                 break;
         }
         contrast = usual_ink;
+        if (std::getenv("GF_DEBUG") && last_round) {
+            std::fprintf(stderr, "line o=(%.2f %.2f) e=(%.3f %.3f) a=%.3f b=%.4f rms=%.3f n=%d half=%.1f\n", ox, oy, ex, ey, a, b, rms, n_used, half);
+            for (std::size_t s = 0; s < stations.size(); ++s)
+                if (stations[s].valid)
+                    std::fprintf(stderr, "  t=%6.1f c=%7.3f r=%7.3f ink=%5.1f mass=%6.1f %s\n", stations[s].t, stations[s].centre, stations[s].centre - (a + b * stations[s].t), stations[s].ink, stations[s].mass, used_station[s] ? "*" : "");
+        }
         if (std::fabs(a) > search + 1 || std::fabs(b) > max_slope) {
             fit.reason = miss_reason::no_line;
             fit.detail = "the line found runs elsewhere";
@@ -592,7 +657,7 @@ constexpr double max_arm = 80;
 constexpr double grow_search = 7;
 // Largest distance of a crossing from where its neighbours put it, pixels:
 // with a quadratic fit of many neighbours, and with an affine fit of a few.
-constexpr double max_off_quadratic = 1.0;
+constexpr double max_off_quadratic = 0.8;
 constexpr double max_off_affine = 2.5;
 // Most attempts at one crossing as more of its neighbours are found.
 constexpr int max_attempts = 3;

@@ -17,12 +17,16 @@ namespace imageio {
 
 namespace {
 
-// Ink of a colour on white paper: 255 minus its smallest channel, with a
-// transparent pixel blended towards white.
-//   (255, 255, 255) -> 0   (200, 30, 40) -> 225   grey 100 at alpha 0 -> 0
+// Ink of a colour on white paper: 255 minus its luminance (the weights of
+// JPEG's Y, 0.299 R + 0.587 G + 0.114 B), with a transparent pixel blended
+// towards white. The luminance is what a JPEG keeps at full resolution (its
+// colour is kept at half), so a coloured line is measured where a JPEG
+// leaves it.
+//   (255, 255, 255) -> 0   (0, 0, 0) -> 255   (40, 80, 200) -> 173
+//   grey 100 at alpha 0 -> 0
 std::uint8_t ink_of(unsigned r, unsigned g, unsigned b, unsigned alpha = 255)
 {
-    unsigned v = std::min(r, std::min(g, b));
+    unsigned v = (299u * r + 587u * g + 114u * b + 500u) / 1000u;
     v = (v * alpha + 255u * (255u - alpha) + 127u) / 255u;
     return static_cast<std::uint8_t>(255u - v);
 }
@@ -265,6 +269,7 @@ bool jpeg_header(jpeg_decompress_struct* info, jpeg_failure* failure, const unsi
     case JCS_GRAYSCALE: info->out_color_space = JCS_GRAYSCALE; break;
     case JCS_CMYK:
     case JCS_YCCK: info->out_color_space = JCS_CMYK; break;
+    case JCS_YCbCr: info->out_color_space = JCS_GRAYSCALE; break;  // Y alone, at full resolution
     default: info->out_color_space = JCS_RGB; break;
     }
     layout->width = info->image_width;

@@ -4,11 +4,11 @@
 // through a handler set for the whole process.
 //
 // The pixels come out as one "ink" value per pixel, 0 for white paper to
-// 255 for full ink: 255 minus the smallest of the red, green and blue
-// values (or 255 minus the grey value), so that black, red, blue, green or
-// brown lines all stand out from the paper by what they absorb. A
-// transparent pixel counts as white paper; 16-bit samples keep their high
-// byte.
+// 255 for full ink: 255 minus the luminance (0.299 R + 0.587 G + 0.114 B,
+// JPEG's Y, which a colour JPEG holds at full resolution and decodes
+// alone), so that black, coloured and faint lines all stand out from the
+// paper by how much darker they are. A transparent pixel counts as white
+// paper; 16-bit samples keep their high byte.
 #pragma once
 
 #include <cstddef>

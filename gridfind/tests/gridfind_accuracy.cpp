@@ -198,15 +198,17 @@ bool lsqcal_block(const std::vector<control_point>& points, calibration& block)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: gridfind_accuracy GRIDFIND [--quick] [--keep FOLDER]\n");
+        std::fprintf(stderr, "usage: gridfind_accuracy GRIDFIND [--quick] [--verbose] [--keep FOLDER]\n");
         return 2;
     }
     std::string program = argv[1];
-    bool quick = false;
+    bool quick = false, verbose = false;
     std::string keep;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
             quick = true;
+        else if (std::strcmp(argv[i], "--verbose") == 0)
+            verbose = true;
         else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
             keep = argv[++i];
     }
@@ -251,6 +253,13 @@ int main(int argc, char** argv)
             starts += line;
         }
         write_bytes(base + "-starts.txt", starts);
+        std::string truth_text;
+        for (const sheet::truth& t : d.crossings) {
+            char line[160];
+            std::snprintf(line, sizeof line, "%.10g %.10g %.4f %.4f\n", t.lat, t.lon, t.x, t.y);
+            truth_text += line;
+        }
+        write_bytes(base + "-truth.txt", truth_text);
         double cpu = 0;
         int status = run({program, "--step", b.step, "--points", base + "-starts.txt", "-o",
                           base + "-found.txt", image},
@@ -277,6 +286,9 @@ int main(int argc, char** argv)
             }
             double e = std::hypot(p.x - it->second->x, p.y - it->second->y);
             ++matched;
+            if (verbose && e > 0.3)
+                std::fprintf(stderr, "%s: %.10g %.10g found %.3f %.3f, truth %.3f %.3f: %.3f px\n",
+                             image.c_str(), p.lat, p.lon, p.x, p.y, it->second->x, it->second->y, e);
             if (e > 1)
                 ++wrong;
             sum += e * e;
