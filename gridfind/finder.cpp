@@ -85,7 +85,8 @@ constexpr int centring_rounds = 5;
 
 // Measures the line through origin (ox, oy) in direction (ex, ey) (unit),
 // looking search pixels either side of it, at stations from t_min to t_max
-// pixels either side of the origin along it.
+// pixels either side of the origin along it; trusted (pixels, 0 for none)
+// is how far from the origin a line is taken over a second one.
 //
 // First the mean ink across the line over all stations gives the line's
 // position to a pixel and its contrast (or no line, two candidates, poor
@@ -98,7 +99,7 @@ constexpr int centring_rounds = 5;
 // next a and b. A window centred on a symmetric line profile has its
 // centroid at the centre, so the rounds settle on the line's middle.
 line_fit measure_line(const image_view& image, double ox, double oy, double ex, double ey,
-                      double search, double t_min, double t_max)
+                      double search, double t_min, double t_max, double trusted)
 {
     line_fit fit;
     double nx = -ey, ny = ex;
@@ -143,6 +144,11 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
         coarse[static_cast<std::size_t>(k)] = column[at];
     }
     double paper = median_of(coarse);
+    if (std::getenv("GF_DEBUG")) {
+        std::fprintf(stderr, "coarse o=(%.1f %.1f) e=(%.3f %.3f) paper=%.1f:", ox, oy, ex, ey, paper);
+        for (double v : coarse) std::fprintf(stderr, " %.0f", v);
+        std::fprintf(stderr, "\n");
+    }
     // Smoothed with (1 2 1) / 4 against single-sample noise.
     std::vector<double> smooth(coarse);
     for (int k = 1; k + 1 < coarse_count; ++k)
@@ -161,13 +167,21 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
         return fit;
     }
     // Width at half the peak.
-    int left = best, right = best;
-    while (left > 0 && smooth[static_cast<std::size_t>(left)] - paper > peak / 2)
-        --left;
-    while (right + 1 < coarse_count && smooth[static_cast<std::size_t>(right)] - paper > peak / 2)
-        ++right;
-    fit.width = 0.5 * (right - left);
-    // A second line of like strength inside the search window.
+    auto width_at = [&](int at, int& left, int& right) {
+        double top = smooth[static_cast<std::size_t>(at)] - paper;
+        left = at;
+        right = at;
+        while (left > 0 && smooth[static_cast<std::size_t>(left)] - paper > top / 2)
+            --left;
+        while (right + 1 < coarse_count && smooth[static_cast<std::size_t>(right)] - paper > top / 2)
+            ++right;
+    };
+    int left, right;
+    width_at(best, left, right);
+    // A second line of like strength inside the search window: with paper
+    // between the two, two lines, not one wide one. Where the prediction
+    // is trusted (its neighbours on both lines found) and one of the two
+    // lies on it, the other one away from it, that one is taken.
     for (int k = first; k <= last; ++k) {
         if (k >= left && k <= right)
             continue;
@@ -176,20 +190,29 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
                          v >= smooth[static_cast<std::size_t>(k + 1)];
         if (!local_max || v - paper < 0.6 * peak)
             continue;
-        // Paper between the two: two lines, not one wide one.
         int from = std::min(k, best), to = std::max(k, best);
         double dip = v;
         for (int j = from; j <= to; ++j)
             dip = std::min(dip, smooth[static_cast<std::size_t>(j)]);
-        if (dip - paper < 0.5 * (v - paper)) {
-            fit.reason = miss_reason::two_candidates;
-            char text[80];
-            std::snprintf(text, sizeof text, "lines %.1f px apart",
-                          std::fabs(0.5 * (k - best)));
-            fit.detail = text;
-            return fit;
+        if (dip - paper >= 0.5 * (v - paper))
+            continue;
+        double u_best = std::fabs(-reach + 0.5 * best), u_other = std::fabs(-reach + 0.5 * k);
+        if (trusted > 0 && std::min(u_best, u_other) <= trusted &&
+            std::max(u_best, u_other) >= 2.5 * trusted) {
+            if (u_other < u_best) {
+                best = k;
+                peak = v - paper;
+                width_at(best, left, right);
+            }
+            continue;
         }
+        fit.reason = miss_reason::two_candidates;
+        char text[80];
+        std::snprintf(text, sizeof text, "lines %.1f px apart", std::fabs(0.5 * (k - best)));
+        fit.detail = text;
+        return fit;
     }
+    fit.width = 0.5 * (right - left);
 
     // The fine rounds.
     double half = std::clamp(fit.width + 1.0, 3.0, 10.0);
@@ -420,9 +443,14 @@ void normalise(double& x, double& y)
 
 // ---- Predicting crossings ------------------------------------------------
 
-// A least-squares solve of the small normal equations (n <= 6) by Gaussian
-// elimination with partial pivoting. False for a singular system.
-bool solve(double (&m)[6][7], int n, double* x)
+// Most unknowns of the small least-squares fits.
+constexpr int max_unknowns = 9;
+using normal_equations = double[max_unknowns][max_unknowns + 1];
+
+// A least-squares solve of the small normal equations (n <= max_unknowns)
+// by Gaussian elimination with partial pivoting. False for a singular
+// system.
+bool solve(normal_equations& m, int n, double* x)
 {
     for (int c = 0; c < n; ++c) {
         int pivot = c;
@@ -454,7 +482,7 @@ struct sample_point {
 };
 bool fit_at_origin(const std::vector<sample_point>& points, int terms, double& x, double& y)
 {
-    double mx[6][7] = {}, my[6][7] = {};
+    normal_equations mx = {}, my = {};
     for (const sample_point& p : points) {
         double f[6] = {1, p.r, p.c, p.r * p.r, p.r * p.c, p.c * p.c};
         for (int i = 0; i < terms; ++i) {
@@ -495,12 +523,72 @@ struct search_state {
     double affine_x[3] = {};  // x = c0 + c1 row + c2 col, fitted to the starts
     double affine_y[3] = {};
     std::map<node, record, node_less> records;
+    // A biquadratic in row and column (about fit_row, fit_col) through
+    // the crossings found, once there are enough of them: it follows a
+    // conic sheet's bending, so that what is left for the neighbours to
+    // correct is small.
+    bool fitted = false;
+    double fit_row = 0, fit_col = 0;
+    double fit_x[max_unknowns] = {}, fit_y[max_unknowns] = {};
+    int fitted_on = 0;
+
+    void refit()
+    {
+        std::vector<const crossing*> found;
+        for (const auto& [n, rec] : records)
+            if (rec.result.found)
+                found.push_back(&rec.result);
+        std::vector<long> rows, cols;
+        double mean_row = 0, mean_col = 0;
+        for (const crossing* c : found) {
+            if (std::find(rows.begin(), rows.end(), c->at.row) == rows.end())
+                rows.push_back(c->at.row);
+            if (std::find(cols.begin(), cols.end(), c->at.col) == cols.end())
+                cols.push_back(c->at.col);
+            mean_row += static_cast<double>(c->at.row);
+            mean_col += static_cast<double>(c->at.col);
+        }
+        if (found.size() < 12 || rows.size() < 3 || cols.size() < 3)
+            return;
+        double r0 = mean_row / static_cast<double>(found.size());
+        double c0 = mean_col / static_cast<double>(found.size());
+        normal_equations mx = {}, my = {};
+        for (const crossing* p : found) {
+            double r = static_cast<double>(p->at.row) - r0, c = static_cast<double>(p->at.col) - c0;
+            double f[max_unknowns] = {1, r, r * r, c, r * c, r * r * c, c * c, r * c * c, r * r * c * c};
+            for (int i = 0; i < max_unknowns; ++i) {
+                for (int j = 0; j < max_unknowns; ++j) {
+                    mx[i][j] += f[i] * f[j];
+                    my[i][j] += f[i] * f[j];
+                }
+                mx[i][max_unknowns] += f[i] * p->x;
+                my[i][max_unknowns] += f[i] * p->y;
+            }
+        }
+        double cx[max_unknowns], cy[max_unknowns];
+        if (!solve(mx, max_unknowns, cx) || !solve(my, max_unknowns, cy))
+            return;
+        fitted = true;
+        fit_row = r0;
+        fit_col = c0;
+        std::copy(cx, cx + max_unknowns, fit_x);
+        std::copy(cy, cy + max_unknowns, fit_y);
+        fitted_on = static_cast<int>(found.size());
+    }
 
     // The first guess of a crossing's pixel: the block, or the affine fit
     // of the starts.
     void global(double row, double col, double& x, double& y) const
     {
-        if (request.use_block) {
+        if (fitted) {
+            double r = row - fit_row, c = col - fit_col;
+            double f[max_unknowns] = {1, r, r * r, c, r * c, r * r * c, c * c, r * c * c, r * r * c * c};
+            x = y = 0;
+            for (int i = 0; i < max_unknowns; ++i) {
+                x += fit_x[i] * f[i];
+                y += fit_y[i] * f[i];
+            }
+        } else if (request.use_block) {
             double lat = row * request.step.lat, lon = col * request.step.lon;
             x = model_pixel_x(request.block, lat, lon);
             y = model_pixel_y(request.block, lat, lon);
@@ -653,11 +741,16 @@ bool node_allowed(const node& n, const graticule_step& step)
 
 // Longest arm of line looked at either side of a crossing, pixels.
 constexpr double max_arm = 80;
+// How far a prediction from neighbours on both lines is trusted to lie
+// from its line, pixels.
+constexpr double trusted_prediction = 1.5;
 // Search either side of a prediction made from found neighbours, pixels.
 constexpr double grow_search = 7;
 // Largest distance of a crossing from where its neighbours put it, pixels:
-// with a quadratic fit of many neighbours, and with an affine fit of a few.
-constexpr double max_off_quadratic = 0.8;
+// with an affine fit of what the biquadratic through all crossings leaves
+// at the neighbours, and (too few crossings for the biquadratic) with an
+// affine fit of the neighbours alone.
+constexpr double max_off_fitted = 0.8;
 constexpr double max_off_affine = 2.5;
 // Most attempts at one crossing as more of its neighbours are found.
 constexpr int max_attempts = 3;
@@ -692,6 +785,10 @@ void measure_at(search_state& state, const node& n, double search)
     measure_settings settings;
     settings.search = search;
     settings.arm = std::min(max_arm, 0.5 * std::min(sp, sm) - 2);
+    // Three or more found neighbours around it: the prediction is good to
+    // a pixel or two across each line.
+    if (state.found_neighbours(n) >= 3)
+        settings.trusted = trusted_prediction;
     crossing measured;
     bool ok = measure_crossing(image, x, y, par[0], par[1], mer[0], mer[1], settings, measured);
     measured.at = c.at;
@@ -748,14 +845,14 @@ bool measure_crossing(const image_view& image, double x, double y, double parall
             result.detail = "crossings too close together";
             return false;
         }
-        f1 = measure_line(image, px, py, e1x, e1y, search, t_min, t_max);
+        f1 = measure_line(image, px, py, e1x, e1y, search, t_min, t_max, pass == 0 ? settings.trusted : 1.0);
         if (!f1.ok) {
             result.reason = f1.reason;
             result.detail = "parallel: " + (f1.detail.empty() ? std::string(reason_text(f1.reason))
                                                               : f1.detail);
             return false;
         }
-        f2 = measure_line(image, px, py, e2x, e2y, search, t_min, t_max);
+        f2 = measure_line(image, px, py, e2x, e2y, search, t_min, t_max, pass == 0 ? settings.trusted : 1.0);
         if (!f2.ok) {
             result.reason = f2.reason;
             result.detail = "meridian: " + (f2.detail.empty() ? std::string(reason_text(f2.reason))
@@ -847,7 +944,7 @@ bool find_crossings(const image_view& image, const find_request& request, find_r
                     " given";
             return false;
         }
-        double mx[6][7] = {}, my[6][7] = {};
+        normal_equations mx = {}, my = {};
         for (const start_crossing& s : starts) {
             double f[3] = {1, static_cast<double>(s.at.row), static_cast<double>(s.at.col)};
             for (int i = 0; i < 3; ++i) {
@@ -930,6 +1027,7 @@ bool find_crossings(const image_view& image, const find_request& request, find_r
     // neighbours first, until a round finds nothing new.
     for (bool grew = true; grew;) {
         grew = false;
+
         std::vector<std::pair<int, node>> candidates;
         std::map<node, bool, node_less> seen;
         for (const auto& [n, rec] : state.records) {
@@ -961,7 +1059,9 @@ bool find_crossings(const image_view& image, const find_request& request, find_r
                 grew = true;
         }
     }
-    // Crossings off from where their neighbours put them, the worst first.
+    // Crossings off from where their neighbours put them, the worst first,
+    // measured against the biquadratic through all of them.
+    state.refit();
     for (bool removed = true; removed;) {
         removed = false;
         double worst = 0;
@@ -971,12 +1071,9 @@ bool find_crossings(const image_view& image, const find_request& request, find_r
                 continue;
             std::vector<sample_point> points = state.neighbourhood(n, 2);
             double px, py, limit;
-            if (points.size() >= 10 && search_state::spread(points, 3) &&
-                fit_at_origin(points, 6, px, py))
-                limit = max_off_quadratic;
-            else if (points.size() >= 4 && search_state::spread(points, 2) &&
-                     fit_at_origin(points, 3, px, py))
-                limit = max_off_affine;
+            if (points.size() >= 4 && search_state::spread(points, 2) &&
+                fit_at_origin(points, 3, px, py))
+                limit = state.fitted ? max_off_fitted : max_off_affine;
             else
                 continue;
             double gx, gy;

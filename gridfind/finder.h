@@ -114,6 +114,8 @@ bool find_crossings(const image_view& image, const find_request& request, find_r
 struct measure_settings {
     double search = 6;    // pixels either side of the prediction
     double arm = 60;      // pixels of line looked at either side of the crossing
+    double trusted = 0;   // of two lines in the window, the one this close to the
+                          // prediction is taken (pixels; 0: neither, "two candidates")
 };
 bool measure_crossing(const image_view& image, double x, double y, double parallel_dx,
                       double parallel_dy, double meridian_dx, double meridian_dy,
