@@ -80,6 +80,8 @@ constexpr double max_slope = 0.105;  // about 6 degrees
 // Half the width of the band about a trial line within which a station
 // agrees with it, pixels.
 constexpr double consensus_band = 0.4;
+// Longest stretch of a line without ink that does not end it, pixels.
+constexpr double max_gap = 6;
 // Rounds of re-centring the measuring windows on the fitted line.
 constexpr int centring_rounds = 5;
 
@@ -137,11 +139,22 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
         fit.detail = "the line runs off the image";
         return fit;
     }
-    for (int k = 0; k < coarse_count; ++k) {
-        std::vector<double>& column = columns[static_cast<std::size_t>(k)];
-        std::size_t at = column.size() * 3 / 4;
-        std::nth_element(column.begin(), column.begin() + static_cast<long>(at), column.end());
-        coarse[static_cast<std::size_t>(k)] = column[at];
+    // At each offset the ink three stations in four stay below; where that
+    // shows no line, the ink of the inkiest twentieth (a cross's arms cover
+    // a small part of the stations).
+    auto percentile_profile = [&](int per_hundred) {
+        for (int k = 0; k < coarse_count; ++k) {
+            std::vector<double>& column = columns[static_cast<std::size_t>(k)];
+            std::size_t at = column.size() * static_cast<std::size_t>(per_hundred) / 100;
+            std::nth_element(column.begin(), column.begin() + static_cast<long>(at), column.end());
+            coarse[static_cast<std::size_t>(k)] = column[at];
+        }
+    };
+    percentile_profile(75);
+    {
+        double top = *std::max_element(coarse.begin(), coarse.end());
+        if (top - median_of(coarse) < 2 * min_line_ink)
+            percentile_profile(95);
     }
     double paper = median_of(coarse);
     if (std::getenv("GF_DEBUG")) {
@@ -226,6 +239,7 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
     std::vector<station> stations(ts.size());
     std::vector<double> noise_samples;
     std::vector<bool> used_station(ts.size());
+    std::vector<bool> beyond(ts.size(), false);
     double rms = 0, sigma_a = 0, contrast = 0;
     int n_used = 0;
     for (int round = 0; round < centring_rounds; ++round) {
@@ -287,7 +301,12 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
         // neither a gap nor a road across it.
         std::vector<double> sorted_inks(inks);
         std::sort(sorted_inks.begin(), sorted_inks.end());
-        double usual_ink = sorted_inks[sorted_inks.size() * 4 / 5];
+        double inkiest = sorted_inks[sorted_inks.size() * 19 / 20];
+        std::vector<double> line_inks;
+        for (double v : sorted_inks)
+            if (v >= 0.5 * inkiest)
+                line_inks.push_back(v);
+        double usual_ink = median_of(line_inks);
         std::vector<double> line_masses;
         for (const station& st : stations)
             if (st.valid && st.ink >= 0.4 * usual_ink && st.ink >= min_line_ink)
@@ -300,6 +319,30 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
                               st.ink >= min_line_ink && st.mass >= 0.4 * usual_mass &&
                               st.mass <= 2.5 * usual_mass;
         }
+        // Where the line ends: on each side, the stations past the first
+        // stretch of more than max_gap pixels without ink are left out
+        // from the first round on (the end of a cross's arm, a T-junction's
+        // missing side); ts holds the stations from the crossing outward,
+        // the two sides alternating.
+        if (round == 0) {
+            for (int side = 0; side < 2; ++side) {
+                double last_ink_t = t_min;
+                bool ended = false;
+                for (std::size_t s = static_cast<std::size_t>(side); s < stations.size(); s += 2) {
+                    const station& st = stations[s];
+                    double at = std::fabs(st.t);
+                    if (!ended && st.valid && st.ink >= 0.4 * usual_ink && st.ink >= min_line_ink)
+                        last_ink_t = at;
+                    else if (!ended && at - last_ink_t > max_gap)
+                        ended = true;
+                    if (ended)
+                        beyond[s] = true;
+                }
+            }
+        }
+        for (std::size_t s = 0; s < stations.size(); ++s)
+            if (beyond[s])
+                used_station[s] = false;
         // The straight line most stations agree with, within
         // consensus_band pixels, tried through pairs of stations: stations
         // on lettering or on a line running off elsewhere drop out.
