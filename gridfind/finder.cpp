@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -157,11 +156,6 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             percentile_profile(95);
     }
     double paper = median_of(coarse);
-    if (std::getenv("GF_DEBUG")) {
-        std::fprintf(stderr, "coarse o=(%.1f %.1f) e=(%.3f %.3f) paper=%.1f:", ox, oy, ex, ey, paper);
-        for (double v : coarse) std::fprintf(stderr, " %.0f", v);
-        std::fprintf(stderr, "\n");
-    }
     // Smoothed with (1 2 1) / 4 against single-sample noise.
     std::vector<double> smooth(coarse);
     for (int k = 1; k + 1 < coarse_count; ++k)
@@ -439,12 +433,6 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
                 break;
         }
         contrast = usual_ink;
-        if (std::getenv("GF_DEBUG") && last_round) {
-            std::fprintf(stderr, "line o=(%.2f %.2f) e=(%.3f %.3f) a=%.3f b=%.4f rms=%.3f n=%d half=%.1f\n", ox, oy, ex, ey, a, b, rms, n_used, half);
-            for (std::size_t s = 0; s < stations.size(); ++s)
-                if (stations[s].valid)
-                    std::fprintf(stderr, "  t=%6.1f c=%7.3f r=%7.3f ink=%5.1f mass=%6.1f %s\n", stations[s].t, stations[s].centre, stations[s].centre - (a + b * stations[s].t), stations[s].ink, stations[s].mass, used_station[s] ? "*" : "");
-        }
         if (std::fabs(a) > search + 1 || std::fabs(b) > max_slope) {
             fit.reason = miss_reason::no_line;
             fit.detail = "the line found runs elsewhere";
