@@ -88,7 +88,7 @@ bool parse_step(const std::string& text, double limit, double& degrees, std::str
         std::string reason;
         if (text.empty() || text.front() == '-' || text.front() == '+' ||
             !parse_angle(text, angle_kind::longitude, value, reason)) {
-            error = "'" + text + "' is not an interval" + (reason.empty() ? "" : ": " + reason);
+            error = "'" + text + "' is not an interval";
             return false;
         }
         for (char c : text)
