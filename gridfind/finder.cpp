@@ -74,7 +74,9 @@ constexpr double min_line_ink = 6;
 constexpr double min_ink_to_noise = 2.5;
 // Largest scatter of the stations about their line, pixels; largest angle
 // between the predicted and the measured line, as a slope.
-constexpr double max_station_rms = 0.3;
+constexpr double max_station_rms = 0.45;
+// Largest uncertainty of the line's position at the crossing, pixels.
+constexpr double max_sigma = 0.08;
 constexpr double max_slope = 0.105;  // about 6 degrees
 // Half the width of the band about a trial line within which a station
 // agrees with it, pixels.
@@ -445,7 +447,7 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             magnitudes.push_back(std::fabs(v));
         return magnitudes;
     }());
-    if (contrast < min_ink_to_noise * noise || rms > max_station_rms) {
+    if (contrast < min_ink_to_noise * noise || rms > max_station_rms || sigma_a > max_sigma) {
         fit.reason = miss_reason::poor_contrast;
         char text[80];
         std::snprintf(text, sizeof text, "ink %.0f over paper noise %.1f, scatter %.2f px",
