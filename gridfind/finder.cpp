@@ -76,7 +76,7 @@ constexpr double min_ink_to_noise = 2.5;
 // between the predicted and the measured line, as a slope.
 constexpr double max_station_rms = 0.45;
 // Largest uncertainty of the line's position at the crossing, pixels.
-constexpr double max_sigma = 0.08;
+constexpr double max_sigma = 0.1;
 constexpr double max_slope = 0.105;  // about 6 degrees
 // Half the width of the band about a trial line within which a station
 // agrees with it, pixels.
@@ -89,7 +89,8 @@ constexpr int centring_rounds = 5;
 // Measures the line through origin (ox, oy) in direction (ex, ey) (unit),
 // looking search pixels either side of it, at stations from t_min to t_max
 // pixels either side of the origin along it; trusted (pixels, 0 for none)
-// is how far from the origin a line is taken over a second one.
+// is how far from the origin a line is taken over a second one; final
+// tells the last measurement, whose scatter and uncertainty are judged.
 //
 // First the mean ink across the line over all stations gives the line's
 // position to a pixel and its contrast (or no line, two candidates, poor
@@ -102,7 +103,7 @@ constexpr int centring_rounds = 5;
 // next a and b. A window centred on a symmetric line profile has its
 // centroid at the centre, so the rounds settle on the line's middle.
 line_fit measure_line(const image_view& image, double ox, double oy, double ex, double ey,
-                      double search, double t_min, double t_max, double trusted)
+                      double search, double t_min, double t_max, double trusted, bool final)
 {
     line_fit fit;
     double nx = -ey, ny = ex;
@@ -447,7 +448,10 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             magnitudes.push_back(std::fabs(v));
         return magnitudes;
     }());
-    if (contrast < min_ink_to_noise * noise || rms > max_station_rms || sigma_a > max_sigma) {
+    // The scatter and the uncertainty judge the final measurement only:
+    // the first, from afar, may see little of a short line.
+    if (contrast < min_ink_to_noise * noise ||
+        (final && (rms > max_station_rms || sigma_a > max_sigma))) {
         fit.reason = miss_reason::poor_contrast;
         char text[80];
         std::snprintf(text, sizeof text, "ink %.0f over paper noise %.1f, scatter %.2f px",
@@ -878,14 +882,14 @@ bool measure_crossing(const image_view& image, double x, double y, double parall
             result.detail = "crossings too close together";
             return false;
         }
-        f1 = measure_line(image, px, py, e1x, e1y, search, t_min, t_max, pass == 0 ? settings.trusted : 1.0);
+        f1 = measure_line(image, px, py, e1x, e1y, search, t_min, t_max, pass == 0 ? settings.trusted : 1.0, pass == 1);
         if (!f1.ok) {
             result.reason = f1.reason;
             result.detail = "parallel: " + (f1.detail.empty() ? std::string(reason_text(f1.reason))
                                                               : f1.detail);
             return false;
         }
-        f2 = measure_line(image, px, py, e2x, e2y, search, t_min, t_max, pass == 0 ? settings.trusted : 1.0);
+        f2 = measure_line(image, px, py, e2x, e2y, search, t_min, t_max, pass == 0 ? settings.trusted : 1.0, pass == 1);
         if (!f2.ok) {
             result.reason = f2.reason;
             result.detail = "meridian: " + (f2.detail.empty() ? std::string(reason_text(f2.reason))

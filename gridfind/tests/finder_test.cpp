@@ -175,7 +175,12 @@ TEST(Finder, FindsTheCrossingsOfDrawnSheets)
         std::string error;
         ASSERT_TRUE(gridfind::find_crossings(view(d), request, result, error)) << error;
         score sc = compare(d, c.spec, result);
-        EXPECT_GE(sc.found, 0.9 * sc.truth) << sc.found << " of " << sc.truth;
+        std::string missed;
+        for (const gridfind::crossing& m : result.crossings)
+            if (!m.found && m.reason != gridfind::miss_reason::outside_image)
+                missed += "\n  " + std::to_string(m.lat) + " " + std::to_string(m.lon) + ": " +
+                          gridfind::reason_text(m.reason) + " (" + m.detail + ")";
+        EXPECT_GE(sc.found, 0.9 * sc.truth) << sc.found << " of " << sc.truth << missed;
         EXPECT_EQ(0, sc.outside_found);
         EXPECT_EQ(0, sc.over_1px);
         EXPECT_LE(sc.rms, 0.2);
