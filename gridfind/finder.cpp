@@ -66,7 +66,7 @@ constexpr double profile_step = 0.25;
 // Pixels of paper beside the measuring window, for the paper's level.
 constexpr double paper_ring = 3;
 // Fewest stations that carry a line, and the least length they must span.
-constexpr int min_stations = 8;
+constexpr int min_stations = 6;
 constexpr double min_station_span = 8;
 // Least ink above the paper that counts as a line at all, and the least
 // multiple of the paper's noise for a line that is measured.
@@ -81,8 +81,11 @@ constexpr double max_slope = 0.105;  // about 6 degrees
 // Half the width of the band about a trial line within which a station
 // agrees with it, pixels.
 constexpr double consensus_band = 0.4;
-// Longest stretch of a line without ink that does not end it, pixels.
+// Longest stretch of a line without ink that does not end it, pixels; and
+// from the first station on: a line that does not start there (the collar
+// side of a T-junction, with the degree labels beyond) is not there.
 constexpr double max_gap = 6;
+constexpr double max_start_gap = 2.5;
 // Rounds of re-centring the measuring windows on the fitted line.
 constexpr int centring_rounds = 5;
 
@@ -317,21 +320,24 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
                               st.mass <= 2.5 * usual_mass;
         }
         // Where the line ends: on each side, the stations past the first
-        // stretch of more than max_gap pixels without ink are left out
+        // stretch of more than max_gap pixels without ink (max_start_gap
+        // from the first station) are left out
         // from the first round on (the end of a cross's arm, a T-junction's
         // missing side); ts holds the stations from the crossing outward,
         // the two sides alternating.
         if (round == 0) {
             for (int side = 0; side < 2; ++side) {
                 double last_ink_t = t_min;
-                bool ended = false;
+                bool ended = false, started = false;
                 for (std::size_t s = static_cast<std::size_t>(side); s < stations.size(); s += 2) {
                     const station& st = stations[s];
                     double at = std::fabs(st.t);
-                    if (!ended && st.valid && st.ink >= 0.4 * usual_ink && st.ink >= min_line_ink)
+                    if (!ended && st.valid && st.ink >= 0.4 * usual_ink && st.ink >= min_line_ink) {
                         last_ink_t = at;
-                    else if (!ended && at - last_ink_t > max_gap)
+                        started = true;
+                    } else if (!ended && at - last_ink_t > (started ? max_gap : max_start_gap)) {
                         ended = true;
+                    }
                     if (ended)
                         beyond[s] = true;
                 }
@@ -875,7 +881,7 @@ bool measure_crossing(const image_view& image, double x, double y, double parall
     // symmetrically about the crossing and clear of the other line.
     for (int pass = 0; pass < 2; ++pass) {
         double other_width = pass == 0 ? 4 : std::max(f1.width, f2.width);
-        double t_min = (pass == 0 ? search : 1.5) + std::clamp(other_width, 2.0, 10.0) + 4;
+        double t_min = (pass == 0 ? 0.6 * search : 1.5) + std::clamp(other_width, 2.0, 10.0) + 4;
         double t_max = settings.arm;
         if (t_max < t_min + min_station_span) {
             result.reason = miss_reason::no_line;
