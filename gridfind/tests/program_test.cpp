@@ -107,6 +107,48 @@ TEST(Program, WritesEveryCrossingAndLsqcalTakesThem)
     EXPECT_EQ("lsqcal: 16 points from found.txt,", fit.output.substr(0, 33));
 }
 
+// The points of a run, by latitude and longitude text.
+std::map<std::string, std::pair<double, double>> points_of(const std::string& text)
+{
+    std::map<std::string, std::pair<double, double>> points;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (line.empty() || line[0] == '#')
+            continue;
+        char lat[40], lon[40];
+        double x, y;
+        if (std::sscanf(line.c_str(), "%39s %39s %lf %lf", lat, lon, &x, &y) == 4)
+            points[std::string(lat) + " " + lon] = {x, y};
+    }
+    return points;
+}
+
+TEST(Program, StartsFromTheBlockLsqcalFitted)
+{
+    transcript first = run_gridfind({"--step", "0.01,0.015", "--points", "starts.txt", "sheet.png"},
+                                    sheet_and_starts());
+    ASSERT_EQ(0, first.status) << first.error_output;
+    run_options options;
+    options.arguments = {"--model", "affine", "-o", "block.txt", "found.txt"};
+    options.files_before = {{"found.txt", first.output}};
+    transcript fit = run_transcript(program_path("lsqcal"), "", options);
+    ASSERT_EQ(0, fit.status) << fit.error_output;
+    transcript again = run_gridfind({"--step", "0.01,0.015", "--block", "block.txt", "sheet.png"},
+                                    {{"sheet.png", sheet_files().png}, {"block.txt", fit.files["block.txt"]}});
+    ASSERT_EQ(0, again.status) << again.error_output;
+    auto a = points_of(first.output), b = points_of(again.output);
+    EXPECT_EQ(16u, a.size());
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [key, xy] : a) {
+        ASSERT_TRUE(b.count(key)) << key;
+        EXPECT_NEAR(xy.first, b[key].first, 0.01) << key;
+        EXPECT_NEAR(xy.second, b[key].second, 0.01) << key;
+    }
+}
+
 TEST(Program, PointsToStandardOutputAndTheReports)
 {
     transcript plain = run_gridfind({"--step", "0.01,0.015", "--points", "starts.txt", "sheet.png"},
