@@ -74,14 +74,16 @@ set(CPACK_PACKAGE_VENDOR "Velorin map calibrators")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "console programs that calibrate scanned map images for Velorin")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Eight programs for the maps of the Velorin map display. Four calibrators
+    "Nine programs for the maps of the Velorin map display. Four calibrators
 (conecal, quadcal, rectcal, rectfree) turn calibration points read off a
 scanned map into the coefficient block of a Velorin map definition;
 ed50conv converts ED50 positions to WGS84; lsqcal makes the same block from
 any number of points by least squares, with the residual of every point;
 blockview draws the graticule that a coefficient block implies as an SVG
 overlay for the map; blockexport writes a block as files that GDAL and
-QGIS read (world file, VRT, Georeferencer points).")
+QGIS read (world file, VRT, Georeferencer points); gridfind finds the
+graticule crossings printed on a scan to a fraction of a pixel, as points
+for lsqcal.")
 set(VELORIN_PACKAGE_CONTACT
     "Velorin calibrator developers <velorin-calibrators@example.org>"
     CACHE STRING "Maintainer of the Debian package (name <address>)")

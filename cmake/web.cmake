@@ -7,7 +7,7 @@
 #   import { run } from "./suite.mjs";
 #   const { status, stdout, stderr, files } = await run("rectcal", { stdin });
 #
-# Every program of programs.list joins the engine.
+# Every program of programs.list joins the engine but those marked native.
 
 # How every module is linked:
 # - an ES module exporting a factory, each call a fresh instance with its
@@ -40,7 +40,7 @@ set(velorin_web_link_options
   "SHELL:--post-js ${PROJECT_SOURCE_DIR}/web/main_arguments.js")
 
 set(velorin_web_module_list "")
-foreach(program IN LISTS velorin_programs)
+foreach(program IN LISTS velorin_web_programs)
   if(NOT TARGET ${program})
     message(FATAL_ERROR "web engine: no program named ${program} in this build")
   endif()

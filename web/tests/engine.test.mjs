@@ -21,6 +21,7 @@ const readme_session = (program) =>
 
 test("every program is a module beside suite.mjs, at most 300 KB gzip-compressed", async (t) => {
   const { programs } = await suite();
+  // Every program of the list but those marked as native only.
   const listed = fs.readFileSync(path.join(source_root, "programs.list"), "latin1")
     .split("\n").filter((line) => /^[a-z0-9]+$/.test(line));
   assert.ok(listed.length >= 8);

@@ -1,0 +1,350 @@
+// The finder on sheets drawn with PROJ, whose crossings are known exactly:
+// how many it finds inside the neatline and how far from the truth, the
+// hard cases (T-junctions on the neatline, a crossing under lettering,
+// crossings off the image), the start from a rough block, and the
+// requests it refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "calibration_fit.h"
+#include "finder.h"
+#include "image_read.h"
+#include "sheet_drawing.h"
+
+namespace {
+
+struct drawn {
+    sheet::drawing drawing;
+    imageio::ink_image image;
+    int rows = 0, cols = 0;  // intervals between the neatline's crossings
+
+    const sheet::truth& at(int r, int c) const
+    {
+        return drawing.crossings[static_cast<std::size_t>(r * (cols + 1) + c)];
+    }
+};
+
+// Draws the sheet and reads it back through the image reader, as PNG or as
+// JPEG of the given quality.
+drawn draw(const sheet::spec& s, int jpeg_quality = 0)
+{
+    drawn d;
+    std::string error;
+    EXPECT_TRUE(sheet::draw(s, d.drawing, error)) << error;
+    std::string bytes = jpeg_quality ? sheet::jpeg_bytes(d.drawing, jpeg_quality)
+                                     : sheet::png_bytes(d.drawing);
+    EXPECT_TRUE(imageio::decode_image(bytes, "sheet", d.image, error)) << error;
+    d.rows = static_cast<int>(std::lround((s.lat1 - s.lat0) / s.step_lat));
+    d.cols = static_cast<int>(std::lround((s.lon1 - s.lon0) / s.step_lon));
+    return d;
+}
+
+gridfind::image_view view(const drawn& d)
+{
+    return {d.image.width, d.image.height, d.image.ink.data()};
+}
+
+// Three crossings near the middle, read as whole pixels and clicked up to
+// two pixels off.
+gridfind::find_request start_near_middle(const drawn& d, const sheet::spec& s)
+{
+    gridfind::find_request request;
+    request.step = {s.step_lat, s.step_lon};
+    const int picks[3][2] = {{d.rows / 2 - 1, d.cols / 2 - 1},
+                             {d.rows / 2 - 1, d.cols / 2 + 1},
+                             {d.rows / 2 + 1, d.cols / 2}};
+    const int offsets[3][2] = {{2, -1}, {-2, 2}, {1, 2}};
+    for (int k = 0; k < 3; ++k) {
+        const sheet::truth& t = d.at(picks[k][0], picks[k][1]);
+        request.starts.push_back({{std::lround(t.lat / s.step_lat), std::lround(t.lon / s.step_lon)},
+                                  std::floor(t.x + 0.5) + offsets[k][0],
+                                  std::floor(t.y + 0.5) + offsets[k][1]});
+    }
+    return request;
+}
+
+struct score {
+    int truth = 0;          // crossings on or inside the neatline
+    int found = 0;          // of them found
+    int outside_found = 0;  // crossings reported found outside the neatline
+    int over_1px = 0;
+    double rms = 0, max = 0;
+    std::map<std::pair<long, long>, double> error;  // by node
+    std::map<std::pair<long, long>, const gridfind::crossing*> by_node;
+};
+
+score compare(const drawn& d, const sheet::spec& s, const gridfind::find_result& result)
+{
+    score sc;
+    std::map<std::pair<long, long>, const sheet::truth*> truth;
+    for (const sheet::truth& t : d.drawing.crossings)
+        truth[{std::lround(t.lat / s.step_lat), std::lround(t.lon / s.step_lon)}] = &t;
+    sc.truth = static_cast<int>(truth.size());
+    double sum = 0;
+    for (const gridfind::crossing& c : result.crossings) {
+        std::pair<long, long> key{c.at.row, c.at.col};
+        sc.by_node[key] = &c;
+        if (!c.found)
+            continue;
+        auto it = truth.find(key);
+        if (it == truth.end()) {
+            ++sc.outside_found;
+            continue;
+        }
+        double e = std::hypot(c.x - it->second->x, c.y - it->second->y);
+        sc.error[key] = e;
+        ++sc.found;
+        sum += e * e;
+        sc.max = std::max(sc.max, e);
+        if (e > 1)
+            ++sc.over_1px;
+    }
+    sc.rms = sc.found ? std::sqrt(sum / sc.found) : 0;
+    return sc;
+}
+
+sheet::spec utm_lines()
+{
+    sheet::spec s;
+    s.projection = "+proj=utm +zone=32 +ellps=WGS84";
+    s.lat0 = 48.0; s.lat1 = 48.06; s.lon0 = 9.0; s.lon1 = 9.09;
+    s.step_lat = 0.01; s.step_lon = 0.015;
+    s.metres_per_pixel = 6;
+    s.margin = 90;
+    s.rotation = 0.5;
+    s.blur = 0.8; s.noise = 3; s.clutter = 6; s.labels = 4;
+    s.seed = 3;
+    return s;
+}
+
+sheet::spec lcc_crosses()
+{
+    sheet::spec s;
+    s.projection = "+proj=lcc +lat_1=47.5 +lat_2=48.5 +lat_0=48 +lon_0=9 +ellps=WGS84";
+    s.lat0 = 47.25; s.lat1 = 48.5; s.lon0 = 8; s.lon1 = 9.75;
+    s.step_lat = 0.25; s.step_lon = 0.25;
+    s.metres_per_pixel = 120;
+    s.kind = sheet::graticule_kind::crosses;
+    s.arm = 24;
+    s.ink = {120, 60, 30};
+    s.rotation = -1.5; s.scale_y = 1.003; s.blur = 1.0; s.noise = 4; s.clutter = 6; s.labels = 4;
+    s.seed = 4;
+    return s;
+}
+
+sheet::spec lcc_large_coloured()
+{
+    sheet::spec s;
+    s.projection = "+proj=lcc +lat_1=43 +lat_2=47 +lat_0=45 +lon_0=6 +ellps=WGS84";
+    s.lat0 = 42; s.lat1 = 48; s.lon0 = 0; s.lon1 = 12;
+    s.step_lat = 1; s.step_lon = 1;
+    s.metres_per_pixel = 700;
+    s.ink = {40, 80, 200};
+    s.rotation = 1.0; s.blur = 1.2; s.noise = 4; s.uneven = 0.3; s.clutter = 5; s.labels = 3;
+    s.seed = 5;
+    return s;
+}
+
+// On every sheet: at least 90 % of the crossings on or inside the neatline
+// found (85 % of the crosses, whose short ticks on the neatline beside the
+// degree labels are the hardest), none more than 1 px off (a wrong crossing
+// is worse than a missing one), RMS at most 0.2 px, and at least three in
+// four of the crossings on the neatline (the T-junctions and corners). The targets of the README's table (95 %, 0.15 px RMS, 0.6 px at
+// most) are measured on the larger sheets of bench/gridfind-bench.
+TEST(Finder, FindsTheCrossingsOfDrawnSheets)
+{
+    struct case_ {
+        const char* name;
+        sheet::spec spec;
+        int jpeg_quality;
+        double share;  // of the crossings found, at least
+    };
+    const case_ cases[] = {
+        {"UTM, full lines, black, PNG", utm_lines(), 0, 0.9},
+        {"LCC, crosses with ticks, brown, JPEG 80", lcc_crosses(), 80, 0.85},
+        {"LCC 6 x 12 degrees, blue lines, JPEG 70", lcc_large_coloured(), 70, 0.9},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawn d = draw(c.spec, c.jpeg_quality);
+        gridfind::find_request request = start_near_middle(d, c.spec);
+        gridfind::find_result result;
+        std::string error;
+        ASSERT_TRUE(gridfind::find_crossings(view(d), request, result, error)) << error;
+        score sc = compare(d, c.spec, result);
+        std::string missed;
+        for (const gridfind::crossing& m : result.crossings)
+            if (!m.found && m.reason != gridfind::miss_reason::outside_image)
+                missed += "\n  " + std::to_string(m.lat) + " " + std::to_string(m.lon) + ": " +
+                          gridfind::reason_text(m.reason) + " (" + m.detail + ")";
+        EXPECT_GE(sc.found, c.share * sc.truth) << sc.found << " of " << sc.truth << missed;
+        EXPECT_EQ(0, sc.outside_found);
+        EXPECT_EQ(0, sc.over_1px);
+        EXPECT_LE(sc.rms, 0.2);
+        int neatline = 0, neatline_found = 0;
+        for (int r = 0; r <= d.rows; ++r)
+            for (int k = 0; k <= d.cols; ++k)
+                if (r == 0 || k == 0 || r == d.rows || k == d.cols) {
+                    const sheet::truth& t = d.at(r, k);
+                    ++neatline;
+                    neatline_found += sc.error.count({std::lround(t.lat / c.spec.step_lat),
+                                                      std::lround(t.lon / c.spec.step_lon)});
+                }
+        EXPECT_GE(neatline_found, 0.75 * neatline) << "crossings on the neatline found";
+        EXPECT_EQ(result.found, sc.found + sc.outside_found);
+    }
+}
+
+TEST(Finder, CrossingUnderLetteringIsExactOrLeftOut)
+{
+    sheet::spec s = utm_lines();
+    s.letter_over_crossing = true;
+    s.clutter = 0;
+    drawn d = draw(s);
+    const sheet::truth& covered = d.at(d.rows / 2, d.cols / 2);
+    ASSERT_TRUE(covered.covered);
+    gridfind::find_request request = start_near_middle(d, s);
+    gridfind::find_result result;
+    std::string error;
+    ASSERT_TRUE(gridfind::find_crossings(view(d), request, result, error)) << error;
+    score sc = compare(d, s, result);
+    std::pair<long, long> key{std::lround(covered.lat / s.step_lat), std::lround(covered.lon / s.step_lon)};
+    ASSERT_TRUE(sc.by_node.count(key)) << "the covered crossing is listed";
+    if (sc.by_node[key]->found) {
+        EXPECT_LE(sc.error[key], 0.6);
+    }
+    EXPECT_EQ(0, sc.over_1px);
+    EXPECT_GE(sc.found, sc.truth - 1);
+}
+
+TEST(Finder, CrossingsOffTheImageAreNamedAndNotPlaced)
+{
+    // The collar cut away: the neatline runs 40 px outside the image, so
+    // its crossings are off the image.
+    sheet::spec s = utm_lines();
+    s.margin = -40;
+    s.collar_labels = false;
+    drawn d = draw(s);
+    gridfind::find_request request = start_near_middle(d, s);
+    gridfind::find_result result;
+    std::string error;
+    ASSERT_TRUE(gridfind::find_crossings(view(d), request, result, error)) << error;
+    score sc = compare(d, s, result);
+    int inner = (d.rows - 1) * (d.cols - 1);
+    EXPECT_GE(sc.found, inner - 1);
+    EXPECT_EQ(0, sc.over_1px);
+    EXPECT_EQ(0, sc.outside_found);
+    // The neatline's crossings beside the inner ones are looked for and
+    // named off the image; its corners, beside none, are not looked for.
+    int off = 0;
+    for (const gridfind::crossing& c : result.crossings) {
+        bool on_neatline = c.at.row * s.step_lat < s.lat0 + 1e-9 || c.at.row * s.step_lat > s.lat1 - 1e-9 ||
+                           c.at.col * s.step_lon < s.lon0 + 1e-9 || c.at.col * s.step_lon > s.lon1 - 1e-9;
+        EXPECT_FALSE(on_neatline && c.found);
+        if (!c.found && c.reason == gridfind::miss_reason::outside_image)
+            ++off;
+    }
+    EXPECT_GE(off, 2 * (d.rows - 1) + 2 * (d.cols - 1) - 4) << "the neatline's crossings, off the image";
+}
+
+TEST(Finder, StartsFromARoughBlock)
+{
+    sheet::spec s = lcc_crosses();
+    drawn d = draw(s, 80);
+    // lsqcal's affine block from the four corners read as whole pixels:
+    // off by several pixels inside the sheet.
+    std::vector<point_reading> corners;
+    for (auto [r, c] : {std::pair{0, 0}, {0, d.cols}, {d.rows, 0}, {d.rows, d.cols}}) {
+        const sheet::truth& t = d.at(r, c);
+        corners.push_back({t.lat, t.lon, std::floor(t.x + 0.5), std::floor(t.y + 0.5), 0});
+    }
+    calibration_fit fit;
+    fit_settings settings;
+    settings.model = model_request::affine;
+    std::string error;
+    ASSERT_TRUE(fit_calibration(corners, std::vector<bool>(4, true), settings, fit, error)) << error;
+    gridfind::find_request request;
+    request.step = {s.step_lat, s.step_lon};
+    request.use_block = true;
+    request.block = fit.block;
+    gridfind::find_result result;
+    ASSERT_TRUE(gridfind::find_crossings(view(d), request, result, error)) << error;
+    score sc = compare(d, s, result);
+    EXPECT_GE(sc.found, 0.85 * sc.truth);
+    EXPECT_EQ(0, sc.over_1px);
+    EXPECT_LE(sc.rms, 0.2);
+}
+
+TEST(Finder, RefusesRequestsThatCannotStart)
+{
+    std::vector<std::uint8_t> paper(400 * 300, 0);
+    gridfind::image_view image{400, 300, paper.data()};
+    struct case_ {
+        const char* name;
+        gridfind::find_request request;
+        std::string message;
+    };
+    gridfind::find_request two;
+    two.step = {0.25, 0.25};
+    two.starts = {{{190, 36}, 100, 200}, {{190, 37}, 200, 200}};
+    gridfind::find_request in_line = two;
+    in_line.starts.push_back({{190, 38}, 300, 200});
+    gridfind::find_request dense = two;
+    dense.starts.push_back({{191, 36}, 100, 190});  // rows 10 px apart
+    gridfind::find_request zero_step = two;
+    zero_step.step = {0, 0.25};
+    gridfind::find_request elsewhere;
+    elsewhere.step = {0.25, 0.25};
+    elsewhere.use_block = true;
+    // A block whose two directions disagree: the image's centre (200, 150)
+    // is at lon 8.9 + 0.2 = 9.1, lat 49.1 - 0.15 = 48.95, but C_X puts
+    // longitude 9.1 at X = 100000 + 9100, far right of the image.
+    elsewhere.block.terms = 3;
+    const double cx[3] = {100000, 1000, 0}, cy[3] = {49100, -1000, 0};
+    const double clon[3] = {8.9, 0.001, 0}, clat[3] = {49.1, -0.001, 0};
+    for (int i = 0; i < 3; ++i) {
+        elsewhere.block.c_x[i] = cx[i];
+        elsewhere.block.c_y[i] = cy[i];
+        elsewhere.block.c_long[i] = clon[i];
+        elsewhere.block.c_lat[i] = clat[i];
+    }
+    const case_ cases[] = {
+        {"two starts", two, "at least three start crossings are needed, 2 given"},
+        {"three on one parallel", in_line,
+         "the start crossings lie on one line of the graticule; give three not on one line"},
+        {"crossings 10 px apart", dense,
+         "neighbouring crossings of this step lie 10.0 px apart; at least 24 px are needed"},
+        {"step 0", zero_step,
+         "the step must be above 0 and at most 90 degrees of latitude, 180 of longitude"},
+        {"block off the image", elsewhere, "the block places no crossing of the step on the image"},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        gridfind::find_result result;
+        std::string error;
+        EXPECT_FALSE(gridfind::find_crossings(image, c.request, result, error));
+        EXPECT_EQ(c.message, error);
+    }
+}
+
+TEST(Finder, BlankPaperGivesNoCrossingAndSaysWhy)
+{
+    std::vector<std::uint8_t> paper(400 * 300, 10);
+    gridfind::image_view image{400, 300, paper.data()};
+    gridfind::find_request request;
+    request.step = {0.25, 0.25};
+    request.starts = {{{190, 36}, 100, 200}, {{190, 37}, 200, 200}, {{191, 36}, 100, 100}};
+    gridfind::find_result result;
+    std::string error;
+    ASSERT_TRUE(gridfind::find_crossings(image, request, result, error)) << error;
+    EXPECT_EQ(0, result.found);
+    ASSERT_EQ(3u, result.crossings.size());
+    for (const gridfind::crossing& c : result.crossings)
+        EXPECT_EQ(gridfind::miss_reason::no_line, c.reason);
+}
+
+}  // namespace
