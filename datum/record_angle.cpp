@@ -114,6 +114,21 @@ const char* skip_blanks(const char* p, const char* end)
 angle_fault read_record_angle(const char* text, const char* end, coordinate which,
                               bool comma_is_point, double& value)
 {
+    double limit = which == coordinate::latitude ? 90.0 : 180.0;
+    // Signed decimal degrees and nothing else, what most files hold: read
+    // at once, 8 bytes at a time.
+    if (text < end) {
+        double degrees = 0.0;
+        const char* number_end = comma_is_point ? scan_plain_number_padded<true>(text, degrees)
+                                                : scan_plain_number_padded<false>(text, degrees);
+        if (number_end == end) {
+            if (!(-limit <= degrees && degrees <= limit))
+                return angle_fault::out_of_range;
+            value = degrees;
+            return angle_fault::none;
+        }
+    }
+
     const char* p = text;
     bool latitude_letter = false;
     int hemisphere = p < end ? letter_at(*p, latitude_letter) : 0;
@@ -179,7 +194,6 @@ angle_fault read_record_angle(const char* text, const char* end, coordinate whic
     // no sum.
     double magnitude = count == 1 ? parts[0] : parts[0] + (parts[2] / 60 + parts[1]) / 60;
     double angle = negative || hemisphere < 0 ? -magnitude : magnitude;
-    double limit = which == coordinate::latitude ? 90.0 : 180.0;
     if (!(-limit <= angle && angle <= limit))
         return angle_fault::out_of_range;
     value = angle;
