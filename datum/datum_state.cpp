@@ -10,5 +10,6 @@ int record_latitude_field = 0;
 int record_longitude_field = 1;
 bool record_fields_given = false;
 int record_decimals = 6;
+bool record_header_given = false;
 long records_read = 0;
 long records_failed = 0;

@@ -44,6 +44,8 @@ extern int record_latitude_field;
 extern int record_longitude_field;
 extern bool record_fields_given;
 extern int record_decimals;  // decimals of the WGS84 degrees, 6 to 12
+// --header: the first line of every file is a header, whatever it names.
+extern bool record_header_given;
 
 // Records read and records that failed, over all files; written by the
 // record conversion, read for the count at the end.

@@ -18,17 +18,18 @@
 #include "record_angle.h"
 
 const char records_usage[] =
-    "       ed50conv --records [--fields=LAT,LON] [--decimals=N] [FILE...]\n";
+    "       ed50conv --records [--header] [--fields=LAT,LON] [--decimals=N] [FILE...]\n";
 
 const char records_help[] =
     "With --records, ed50conv converts data files (or standard input): one\n"
     "record per line, fields separated by tabs, semicolons, commas or blanks.\n"
     "The latitude and the longitude are the first two fields, the fields that\n"
     "--fields=LAT,LON names (counting from 1), or the columns that a header\n"
-    "line names lat and lon; they are replaced by the WGS84 decimal degrees\n"
-    "(--decimals=N: 6 to 12 decimals, default 6), everything else passes\n"
-    "through. A record that cannot be converted gets \"*\" for both and is\n"
-    "named on standard error with its line; the status is then 1.\n"
+    "line names lat and lon (--header: the first line is a header, whatever it\n"
+    "names). They are replaced by the WGS84 decimal degrees (--decimals=N: 6 to\n"
+    "12 decimals, default 6); everything else passes through. A record that\n"
+    "cannot be converted gets \"*\" for both and is named on standard error\n"
+    "with its line; the status is then 1.\n"
     "    ed50conv --records points.csv > points-wgs84.csv\n";
 
 namespace {
@@ -435,7 +436,7 @@ void take_line(record_source& source, const char* begin, std::size_t length, boo
     if (!source.started) {
         source.started = true;
         source.separator = separator_of(begin, end);
-        if (take_header(source, begin, end)) {
+        if (take_header(source, begin, end) || record_header_given) {
             pass_line(begin, end, crlf);
             return;
         }
@@ -514,7 +515,8 @@ const char* read_count(const char* text, char stop, int most, int& value)
 
 [[nodiscard]] int usage_error(const char* what)
 {
-    std::fprintf(stderr, "%s: %s; use: ed50conv --records [--fields=LAT,LON] [--decimals=N] [FILE...]\n",
+    std::fprintf(stderr, "%s: %s; use: ed50conv --records [--header] [--fields=LAT,LON] [--decimals=N] "
+                 "[FILE...]\n",
                  program_name, what);
     return status_usage;
 }
@@ -541,6 +543,10 @@ int ed50conv_records(int argc, char** argv)
             record_latitude_field = latitude - 1;
             record_longitude_field = longitude - 1;
             record_fields_given = true;
+            continue;
+        }
+        if (std::strcmp(argument, "--header") == 0) {
+            record_header_given = true;
             continue;
         }
         if (std::strncmp(argument, "--decimals=", 11) == 0) {

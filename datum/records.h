@@ -19,7 +19,8 @@ extern const char records_help[];
 // first two fields, the fields that --fields=LAT,LON names (counting from
 // 1), or the fields that the file's first line names as its header
 // (lat/latitude and lon/long/longitude, in any case; the header is passed
-// through). Each is replaced by its WGS84 value in decimal degrees
+// through; --header makes the first line a header whatever it names).
+// Each is replaced by its WGS84 value in decimal degrees
 // (--decimals=N, 6 to 12, default 6), written as the dialogue writes it;
 // the blanks and quotes around it stay, and so does everything else.
 // Empty lines, lines of blanks and lines beginning with "#" pass through.

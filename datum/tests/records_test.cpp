@@ -89,6 +89,20 @@ TEST(Ed50convRecords, FieldsSeparatorsAndLineEnds)
          {},
          "52,10\r\n40,-3",
          a_lat + "," + a_lon + "\r\n" + c_lat + "," + c_lon + "\r\n", "", 0},
+        {"--header passes the first line of every file, whatever it names",
+         {"--header", "--fields=2,3", "-", "a.csv"},
+         "Punkt;Breite;L\xc3\xa4nge\nA1;52,0;10,0\n",
+         "Punkt;Breite;L\xc3\xa4nge\nA1;" + a_lat + ";" + a_lon + "\nid,north,east\nB1," + c_lat
+             + "," + c_lon + "\n",
+         "", 0,
+         {{"a.csv", "id,north,east\nB1,40,-3\n"}}},
+        {"a header that names no latitude is a record without --header",
+         {"--fields=2,3"},
+         "Punkt;Breite;L\xc3\xa4nge\n",
+         "Punkt;*;*\n",
+         "ed50conv: standard input:1: latitude 'Breite' is not an angle; longitude 'L\xc3\xa4nge' "
+         "is not an angle\ned50conv: 1 of 1 records failed\n",
+         1},
         {"more decimals on request",
          {"--decimals=9"},
          "52,10\n",
@@ -163,7 +177,8 @@ TEST(Ed50convRecords, FilesAndCommandLine)
          a_lat + "," + a_lon + "\n" + c_lat + "," + c_lon + "\n", "", 0,
          {{"a.csv", "52,10\n"}}},
     });
-    const char* usage = "; use: ed50conv --records [--fields=LAT,LON] [--decimals=N] [FILE...]\n";
+    const char* usage = "; use: ed50conv --records [--header] [--fields=LAT,LON] [--decimals=N] "
+                        "[FILE...]\n";
     const std::string fields = std::string("ed50conv: --fields takes two different field numbers "
                                            "from 1 to 1000, latitude first (--fields=3,4)")
                                + usage;
@@ -174,8 +189,8 @@ TEST(Ed50convRecords, FilesAndCommandLine)
         {"one field", {"--fields=2"}, "52,10\n", "", fields, 2},
         {"too few decimals", {"--decimals=5"}, "52,10\n", "", decimals, 2},
         {"too many decimals", {"--decimals=13"}, "52,10\n", "", decimals, 2},
-        {"an unknown option", {"--header"}, "52,10\n", "",
-         std::string("ed50conv: unexpected option '--header'") + usage, 2},
+        {"an unknown option", {"--head"}, "52,10\n", "",
+         std::string("ed50conv: unexpected option '--head'") + usage, 2},
         {"options after --", {"--", "--decimals=7"}, "",
          "", "ed50conv: cannot open --decimals=7: No such file or directory\n", 1},
     });
@@ -189,7 +204,8 @@ TEST(Ed50convRecords, HelpNamesTheRecordMode)
     EXPECT_EQ(0, run.status);
     EXPECT_NE(std::string::npos,
               run.output.find("Usage: ed50conv [--help | --version]\n"
-                              "       ed50conv --records [--fields=LAT,LON] [--decimals=N] [FILE...]\n"));
+                              "       ed50conv --records [--header] [--fields=LAT,LON] [--decimals=N] "
+                              "[FILE...]\n"));
     EXPECT_NE(std::string::npos, run.output.find("ed50conv --records points.csv > points-wgs84.csv\n"));
 }
 
