@@ -45,22 +45,39 @@ constexpr int quoted_field_limit = 40;
 // separators and marks of missing fields.
 constexpr std::size_t record_extra_room = 2 * position_text_size + 2 * (most_record_fields + 2) + 2;
 
-// Where one input stands.
-struct record_source {
-    const char* name;         // the file's name, or "standard input"
-    long line = 0;            // lines taken so far, from 1
-    bool started = false;     // its first line with content has been taken
-    char separator = blanks;  // chosen by that line
-    bool crlf = false;        // its last line end was CR LF
-    int latitude_field = 0;   // the fields of the position, from 0
-    int longitude_field = 1;
-};
-
 // One field's content: without the blanks around it and, when quoted,
 // without its quotes.
 struct field_span {
     const char* begin = nullptr;
     const char* end = nullptr;
+};
+
+// A record read and waiting to be converted: its line (line end excluded),
+// its position fields and its ED50 position.
+struct waiting_record {
+    const char* begin;
+    const char* end;
+    bool crlf;
+    long line;
+    field_span spans[2];
+    int fields_seen;
+    geo_position ed50;
+};
+
+// Where one input stands.
+struct record_source {
+    const char* name = nullptr;  // the file's name, or "standard input"
+    long line = 0;               // lines taken so far, from 1
+    bool started = false;        // its first line with content has been taken
+    char separator = blanks;     // chosen by that line
+    bool crlf = false;           // its last line end was CR LF
+    int latitude_field = 0;      // the fields of the position, from 0
+    int longitude_field = 1;
+    // Records read whose lines still lie in the input buffer, converted
+    // together by convert_waiting so that the processor works on several
+    // at once; written out before anything after them.
+    int waiting = 0;
+    waiting_record records[position_batch_size];
 };
 
 bool is_field_blank(char c)
@@ -257,9 +274,9 @@ void append_text(char*& out, const char* text)
 }
 
 // Says on standard error in one line what is wrong with the record.
-void report(const record_source& source, const char* what)
+void report(const record_source& source, long line, const char* what)
 {
-    std::fprintf(stderr, "%s: %s:%ld: %s\n", program_name, source.name, source.line, what);
+    std::fprintf(stderr, "%s: %s:%ld: %s\n", program_name, source.name, line, what);
 }
 
 // The words for one position field's fault, appended to a message.
@@ -303,19 +320,49 @@ void describe_fault(char*& out, coordinate which, const field_span& span, int fi
 }
 
 // A record that failed: written with "*" for its position, and named.
-void fail_record(const record_source& source, const char* begin, const char* end, bool crlf,
-                 const field_span (&spans)[2], int fields_seen, const char* reason)
+void fail_record(const record_source& source, long line, const char* begin, const char* end,
+                 bool crlf, const field_span (&spans)[2], int fields_seen, const char* reason)
 {
     ++records_failed;
     put_record(source, begin, end, crlf, spans, fields_seen, [](char* out, int) {
         *out = '*';
         return out + 1;
     });
-    report(source, reason);
+    report(source, line, reason);
 }
 
-// Converts one record, the line from begin to end (its line end excluded).
-void convert_record(const record_source& source, const char* begin, const char* end, bool crlf)
+// Converts the records waiting, then writes them.
+void convert_waiting(record_source& source)
+{
+    geo_position wgs84[position_batch_size];
+    for (int i = 0; i < source.waiting; ++i)
+        ed50_to_wgs84(source.records[i].ed50, wgs84[i]);
+    for (int i = 0; i < source.waiting; ++i) {
+        const waiting_record& record = source.records[i];
+        // The equations are applied without limit; a result that is no
+        // position on the earth is not written as one.
+        if (!(wgs84[i].latitude >= -90.0 && wgs84[i].latitude <= 90.0
+              && wgs84[i].longitude >= -180.0 && wgs84[i].longitude <= 180.0)) {
+            char reason[160];
+            std::snprintf(reason, sizeof reason,
+                          "the position converts to latitude %.6f, longitude %.6f, beyond 90 or 180",
+                          wgs84[i].latitude, wgs84[i].longitude);
+            fail_record(source, record.line, record.begin, record.end, record.crlf, record.spans,
+                        record.fields_seen, reason);
+            continue;
+        }
+        const double values[2] = {wgs84[i].latitude, wgs84[i].longitude};
+        put_record(source, record.begin, record.end, record.crlf, record.spans,
+                   record.fields_seen,
+                   [&values](char* out, int k) { return put_degrees(out, values[k]); });
+    }
+    source.waiting = 0;
+}
+
+// Reads one record, the line from begin to end (its line end excluded):
+// a record whose position can be read waits for its conversion, any other
+// is written at once, as a failure, after those waiting.
+void take_record(record_source& source, const char* begin, const char* end, bool crlf)
 {
     ++records_read;
     const int wanted[2] = {source.latitude_field, source.longitude_field};
@@ -362,26 +409,14 @@ void convert_record(const record_source& source, const char* begin, const char* 
         if (faults[1] != angle_fault::none)
             describe_fault(out, coordinate::longitude, spans[1], wanted[1], fields_seen, faults[1]);
         *out = '\0';
-        fail_record(source, begin, end, crlf, spans, fields_seen, reason);
+        convert_waiting(source);
+        fail_record(source, source.line, begin, end, crlf, spans, fields_seen, reason);
         return;
     }
-
-    geo_position wgs84{};
-    ed50_to_wgs84(ed50, wgs84);
-    // The equations are applied without limit; a result that is no
-    // position on the earth is not written as one.
-    if (!(wgs84.latitude >= -90.0 && wgs84.latitude <= 90.0 && wgs84.longitude >= -180.0
-          && wgs84.longitude <= 180.0)) {
-        char reason[160];
-        std::snprintf(reason, sizeof reason,
-                      "the position converts to latitude %.6f, longitude %.6f, beyond 90 or 180",
-                      wgs84.latitude, wgs84.longitude);
-        fail_record(source, begin, end, crlf, spans, fields_seen, reason);
-        return;
-    }
-    const double values[2] = {wgs84.latitude, wgs84.longitude};
-    put_record(source, begin, end, crlf, spans, fields_seen,
-               [&values](char* out, int k) { return put_degrees(out, values[k]); });
+    source.records[source.waiting++] = {begin, end, crlf, source.line, {spans[0], spans[1]},
+                                        fields_seen, ed50};
+    if (source.waiting == position_batch_size)
+        convert_waiting(source);
 }
 
 // Writes a line as it is.
@@ -393,8 +428,9 @@ void pass_line(const char* begin, const char* end, bool crlf)
 }
 
 // A line longer than record_line_limit: "*" alone, and named.
-void refuse_long_line(const record_source& source, bool crlf)
+void refuse_long_line(record_source& source, bool crlf)
 {
+    convert_waiting(source);
     ++records_read;
     ++records_failed;
     char* out = output_reserve(3);
@@ -402,7 +438,7 @@ void refuse_long_line(const record_source& source, bool crlf)
     output_commit(put_line_end(out, crlf));
     char reason[64];
     std::snprintf(reason, sizeof reason, "the line is longer than %d bytes", record_line_limit);
-    report(source, reason);
+    report(source, source.line, reason);
 }
 
 bool only_blanks(const char* begin, const char* end)
@@ -430,6 +466,7 @@ void take_line(record_source& source, const char* begin, std::size_t length, boo
         return;
     }
     if (length == 0 || begin[0] == '#' || (is_field_blank(begin[0]) && only_blanks(begin, end))) {
+        convert_waiting(source);
         pass_line(begin, end, crlf);
         return;
     }
@@ -437,11 +474,12 @@ void take_line(record_source& source, const char* begin, std::size_t length, boo
         source.started = true;
         source.separator = separator_of(begin, end);
         if (take_header(source, begin, end) || record_header_given) {
+            convert_waiting(source);
             pass_line(begin, end, crlf);
             return;
         }
     }
-    convert_record(source, begin, end, crlf);
+    take_record(source, begin, end, crlf);
 }
 
 // Converts the input read from fd, line by line. Returns false, after one
@@ -474,6 +512,7 @@ bool convert_input(int fd, record_source& source)
             break;
         // The unfinished line to the front, then more input after it;
         // before waiting for it, what is converted goes out.
+        convert_waiting(source);
         std::size_t kept = static_cast<std::size_t>(end - next);
         std::memmove(record_buffer, next, kept);
         next = record_buffer;
@@ -494,6 +533,7 @@ bool convert_input(int fd, record_source& source)
     }
     if (next < end)
         take_line(source, next, static_cast<std::size_t>(end - next), false);
+    convert_waiting(source);
     return true;
 }
 
@@ -567,7 +607,8 @@ int ed50conv_records(int argc, char** argv)
     hold_output();
     bool all_read = true;
     auto convert = [&all_read](int fd, const char* name) {
-        record_source source{name};
+        record_source source;
+        source.name = name;
         source.latitude_field = record_latitude_field;
         source.longitude_field = record_longitude_field;
         all_read = convert_input(fd, source) && all_read;
