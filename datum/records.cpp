@@ -455,6 +455,17 @@ bool only_blanks(const char* begin, const char* end)
 void take_line(record_source& source, const char* begin, std::size_t length, bool has_end)
 {
     ++source.line;
+    // A file saved by a spreadsheet may begin with the UTF-8 byte order
+    // mark: it is written as it is and not part of the first field.
+    constexpr char byte_order_mark[] = "\xef\xbb\xbf";
+    constexpr std::size_t mark_length = sizeof byte_order_mark - 1;
+    if (source.line == 1 && length >= mark_length
+        && std::memcmp(begin, byte_order_mark, mark_length) == 0) {
+        char* out = output_reserve(mark_length);
+        output_commit(put_bytes(out, begin, begin + mark_length));
+        begin += mark_length;
+        length -= mark_length;
+    }
     bool cr = length > 0 && begin[length - 1] == '\r';
     length -= cr;
     bool crlf = has_end ? cr : cr || source.crlf;

@@ -25,7 +25,7 @@ extern const char records_help[];
 // the blanks and quotes around it stay, and so does everything else.
 // Empty lines, lines of blanks and lines beginning with "#" pass through.
 // A CR LF line end stays CR LF; a last line without a line end gets the
-// file's line end.
+// file's line end. A UTF-8 byte order mark before the first line stays.
 //
 // A record that cannot be read, or whose latitude or longitude the
 // dialogue would refuse, or whose WGS84 position lies beyond 90 or 180, is

@@ -103,6 +103,10 @@ TEST(Ed50convRecords, FieldsSeparatorsAndLineEnds)
          "ed50conv: standard input:1: latitude 'Breite' is not an angle; longitude 'L\xc3\xa4nge' "
          "is not an angle\ned50conv: 1 of 1 records failed\n",
          1},
+        {"a spreadsheet's byte order mark stays, before a header it does not hide",
+         {},
+         "\xef\xbb\xbflat;lon\r\n52;10\r\n",
+         "\xef\xbb\xbflat;lon\r\n" + a_lat + ";" + a_lon + "\r\n", "", 0},
         {"more decimals on request",
          {"--decimals=9"},
          "52,10\n",
