@@ -86,9 +86,10 @@ bool is_field_blank(char c)
 }
 
 // Takes the field that starts at p, up to its separator or the line's end
-// (end); returns where it ends and sets span to its content. A field whose
-// first character after blanks is a quote runs to the closing quote (two
-// quotes stand for one); what follows the closing quote up to the
+// (end); returns where it ends and sets span to its content, without the
+// blanks around it. A field whose first character after blanks is a quote
+// runs to the closing quote (two quotes stand for one), and its content is
+// what the quotes enclose; what follows the closing quote up to the
 // separator must be blanks, or the whole text is the content (and no
 // angle). Blank-separated fields are the runs of other characters.
 const char* take_field(const char* p, const char* end, char separator, field_span& span)
@@ -116,7 +117,13 @@ const char* take_field(const char* p, const char* end, char separator, field_spa
             while (q < end && is_field_blank(*q))
                 ++q;
             if (q == end || *q == separator) {
-                span = {first + 1, close};
+                const char* inner = first + 1;
+                while (inner < close && is_field_blank(*inner))
+                    ++inner;
+                const char* inner_end = close;
+                while (inner_end > inner && is_field_blank(inner_end[-1]))
+                    --inner_end;
+                span = {inner, inner_end};
                 return q;
             }
         }
