@@ -60,7 +60,8 @@ test("ED50 panel: 20,000 records with one bad line take one run; the table shows
   const lines = ["point,lat,lon"];
   for (let i = 1; i <= 20000; ++i) lines.push(i === 15000 ? "Q15000,48.1.2,11.5" : `Q${i},${(40 + i / 1000).toFixed(3)},${(i / 2000).toFixed(4)}`);
   const pasted = lines.join("\n") + "\n";
-  await page.fill("#ed50-input", pasted);
+  // Pasted at once, as a paste puts it there (typing it would take long).
+  await page.$eval("#ed50-input", (input, text) => { input.value = text; }, pasted);
   await page.click("#ed50-convert");
   await page.waitForFunction(() => /converted/.test(document.getElementById("ed50-status").textContent), null, { timeout: 60000 });
   assert.equal(await page.textContent("#ed50-status"),
