@@ -150,6 +150,14 @@ TEST(Ed50convRecords, FailuresAreMarkedNamedAndCounted)
          "ed50conv: standard input:2: the line is longer than 65535 bytes\n"
          "ed50conv: 1 of 3 records failed\n",
          1},
+        {"a line longer than the input buffer, the last one without its end",
+         {},
+         "52,10\r\n" + std::string(300000, '2') + "\r\n40,-3\r\n" + std::string(300000, ','),
+         a_lat + "," + a_lon + "\r\n*\r\n" + c_lat + "," + c_lon + "\r\n*\r\n",
+         "ed50conv: standard input:2: the line is longer than 65535 bytes\n"
+         "ed50conv: standard input:4: the line is longer than 65535 bytes\n"
+         "ed50conv: 2 of 4 records failed\n",
+         1},
         {"a position that converts beyond 90 is no position",
          {},
          "90,180\n",
