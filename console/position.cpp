@@ -48,7 +48,8 @@ constexpr std::uint64_t hundredths = 100;
 // put_coordinate for fast_low <= |v| < fast_high: the same digits composed
 // from integers (millionths of a degree, whole degrees and minutes,
 // hundredths of a second) with as few branches on the digits as possible.
-char* put_coordinate_fast(char* out, double v)
+// The signed decimal degrees of put_coordinate_fast, six decimals.
+inline char* put_decimal_fast(char* out, double v)
 {
     double a = std::fabs(v);
     *out = '-';
@@ -56,7 +57,12 @@ char* put_coordinate_fast(char* out, double v)
     std::uint64_t units = rounded_units_narrow(a, millionths);
     out = append_below_1000(out, static_cast<unsigned>(units / millionths));
     *out++ = '.';
-    out = append_six_digits(out, static_cast<unsigned>(units % millionths));
+    return append_six_digits(out, static_cast<unsigned>(units % millionths));
+}
+
+char* put_coordinate_fast(char* out, double v)
+{
+    out = put_decimal_fast(out, v);
     out = put(out, " (");
     dms parts = decompose_angle(v);
     out = append_below_1000(out, static_cast<unsigned>(parts.degrees));
@@ -106,6 +112,16 @@ char* put_coordinate(char* out, double v)
 }
 
 }  // namespace
+
+char* append_decimal_degrees(char* out, double v)
+{
+    double a = std::fabs(v);
+    if (a >= fast_low && a < fast_high)
+        return put_decimal_fast(out, v);
+    if (!std::isfinite(v))
+        return put(out, not_finite_text(v));
+    return append_fixed_6(out, v + 0.0);  // + 0.0: a negative zero is shown as zero
+}
 
 dms decompose_angle(double v)
 {

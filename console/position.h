@@ -31,6 +31,13 @@ constexpr std::size_t position_text_size = 1536;
 std::size_t format_position(char* text, double latitude, double longitude,
                             position_closing closing);
 
+// The signed decimal degrees of one coordinate exactly as the position
+// display writes them, "%.6f" with a negative zero shown as zero, at out
+// (room for position_text_size bytes), without a terminator; returns the
+// end. Also stores up to 3 scratch bytes past the end.
+//   48.0163888 -> "48.016389"   -3.0013514 -> "-3.001351"   -0.0 -> "0.000000"
+char* append_decimal_degrees(char* out, double v);
+
 // Splits |v| into whole degrees, whole minutes and seconds, with the carry
 // above. Held as doubles so that any finite magnitude decomposes without
 // overflow; below 2^31 degrees the values are those of integer arithmetic.

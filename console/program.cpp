@@ -48,13 +48,20 @@ bool output_delivered()
 
 void print_help(const program_texts& texts)
 {
-    std::printf("Usage: %s [--help | --version]\n\n", texts.name);
+    std::printf("Usage: %s [--help | --version]\n", texts.name);
+    if (texts.other_usage != nullptr)
+        std::fputs(texts.other_usage, stdout);
+    std::fputs("\n", stdout);
     std::fputs(texts.purpose, stdout);
     std::printf("\n%s asks its questions on the terminal, one answer per line, or reads\n"
                 "prepared answers from standard input:\n"
-                "    %s < %s\n\n"
-                "Manual page: man %s\n",
-                texts.name, texts.name, texts.answers_file, texts.name);
+                "    %s < %s\n\n",
+                texts.name, texts.name, texts.answers_file);
+    if (texts.other_help != nullptr) {
+        std::fputs(texts.other_help, stdout);
+        std::fputs("\n", stdout);
+    }
+    std::printf("Manual page: man %s\n", texts.name);
 }
 
 // Shows at most quoted_argument_limit bytes of text between quotes, control
@@ -113,13 +120,18 @@ void take_command_line(int argc, char** argv, const program_texts& texts)
 
 }  // namespace
 
-void run_program(int argc, char** argv, const program_texts& texts, int (*dialogue)())
+void prepare_program(const char* name)
 {
-    program_name = texts.name;
+    program_name = name;
     for (int fd = 0; fd <= 2; ++fd)
         guard_descriptor(fd);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void run_program(int argc, char** argv, const program_texts& texts, int (*dialogue)())
+{
+    prepare_program(texts.name);
     take_command_line(argc, argv, texts);
     end_program(dialogue());
 }

@@ -11,6 +11,11 @@ struct program_texts {
     const char* name;          // "conecal"
     const char* purpose;       // what it does, for --help: whole lines, each ending in "\n"
     const char* answers_file;  // the file of prepared answers in the examples: "answers.txt"
+    // For a program with a second way to run (the converter's record mode):
+    // its usage lines, each "       <name> ...\n", shown under the first, and
+    // whole lines about it, shown before the manual page's name.
+    const char* other_usage = nullptr;
+    const char* other_help = nullptr;
 };
 
 // Runs a program's dialogue and ends the program as every program of the
@@ -28,6 +33,12 @@ struct program_texts {
 // that says the program reads its answers from standard input, status 2.
 [[noreturn]] void run_program(int argc, char** argv, const program_texts& texts,
                               int (*dialogue)());
+
+// What run_program does before the dialogue, for a program that runs
+// another way instead: names the program for its messages, makes sure that
+// descriptors 0, 1 and 2 are open, and lets failed writes fail (see
+// run_program).
+void prepare_program(const char* name);
 
 // Ends the program with the given status (the dialogue's, status_done or
 // status_failed). When standard output is a console, first prints

@@ -196,3 +196,46 @@ test("blockexport on the written coefficient files", async (t) => {
     compare(`blockexport run ${i}: ${request.args.join(" ")}`, "blockexport", request))).flat();
   settle(t, reports);
 });
+
+test("ed50conv --records on data files, standard input and odd arguments", async (t) => {
+  // Records in every notation the record mode reads, and in the ones it
+  // refuses, from a fixed seed; with CR LF line ends, an overlong line and
+  // a last line without its end.
+  let seed = 1950;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const angle = (limit, letters) => {
+    const value = (next() * 2 - 1) * limit;
+    const a = Math.abs(value);
+    const d = Math.floor(a);
+    const m = Math.floor((a - d) * 60);
+    const s = ((a - d) * 60 - m) * 60;
+    switch (Math.floor(next() * 8)) {
+      case 0: return `${d}:${m}:${s.toFixed(2)}${value < 0 ? letters[1] : letters[0]}`;
+      case 1: return `${value < 0 ? "-" : ""}${d}°${m}'${s.toFixed(1)}"`;
+      case 2: return value.toFixed(Math.floor(next() * 12));
+      case 3: return ["", "x", "48.1x", "4.8e1", "91", "48:60", "1 2", "-0", "N", "E12"][Math.floor(next() * 10)];
+      default: return value.toFixed(6);
+    }
+  };
+  const lines = ["id,lat,lon,note"];
+  for (let i = 0; i < 3000; ++i) {
+    lines.push(`P${i},${angle(90, "NS")},${angle(180, "EW")},"n, ${i}"`);
+  }
+  lines.splice(1500, 0, "X".repeat(70000));
+  const records = lines.join("\r\n");
+  const semicolons = records.replaceAll(",", ";");
+  const readme = (name) => fs.readFileSync(path.join(source_root, "docs/sessions", name));
+  const requests = [
+    { args: ["--records", "records.csv"], files: { "records.csv": records } },
+    { args: ["--records", "--decimals=12", "-"], stdin: semicolons },
+    { args: ["--records", "--decimals=7", "--fields=3,2", "points.csv", "gone.csv", "survey.csv"],
+      files: { "points.csv": readme("points.csv"), "survey.csv": readme("survey.csv") } },
+    { args: ["--records", "--header", "--fields=2,3", "survey.csv"], files: { "survey.csv": readme("survey.csv") } },
+    { args: ["--records"], stdin: "52,10\n48:08,11:35\n90,180\n" },
+    { args: ["--records", "--fields=0,1"] }, { args: ["--records", "--decimals=13"] },
+    { args: ["--records", "--bogus"] }, { args: ["--help"] },
+  ];
+  const reports = (await in_turn(requests, runs_at_once, (request, i) =>
+    compare(`ed50conv run ${i}: ${request.args.join(" ")}`, "ed50conv", request))).flat();
+  settle(t, reports);
+});

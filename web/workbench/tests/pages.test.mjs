@@ -19,38 +19,58 @@ after(async () => {
   fs.rmSync(folder, { recursive: true, force: true });
 });
 
-test("ED50 panel: pasted positions come back from ed50conv as a table and as CSV; bad lines say why", async () => {
+test("ED50 panel: pasted records come back from ed50conv --records with their ids and separators; a failed one says why", async () => {
   const { page, errors } = await open_workbench(browser.context);
   await page.click("#tab-ed50");
-  await page.fill("#ed50-input", ["52; 10", "48 8 0\t11 35", "", "40; -3", "90 0 1; 10", "52 10", "E; 10", "47,5; 9,25"].join("\n"));
+  const pasted = ["id;name;lat;lon", "P1;Brunswick;52;10", "P2;\"Munich; centre\";48:08;11:35", "",
+    "P3;Madrid;40N;3W", "P4;typo;48,1x;11,5", "P5;north;90:0:1;10", "P6;comma;47,5;9,25"].join("\n");
+  await page.fill("#ed50-input", pasted);
   await page.click("#ed50-convert");
   await page.waitForFunction(() => /converted/.test(document.getElementById("ed50-status").textContent));
   const rows = await page.$$eval("#ed50-table tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
-  // WGS84 positions of the first three as ed50conv's own documentation gives them.
-  assert.deepEqual(rows.slice(0, 3), [
-    ["1", "52", "10", "51.999263", "9.998852", "51.999263 (51°59'57.35\"N), 9.998852 (9°59'55.87\"E)"],
-    ["2", "48 8 0", "11 35", "48.132498", "11.582294", "48.132498 (48°7'56.99\"N), 11.582294 (11°34'56.26\"E)"],
-    ["4", "40", "-3", "39.998793", "-3.001351", "39.998793 (39°59'55.65\"N), -3.001351 (3°0'4.86\"W)"],
+  // WGS84 positions as ed50conv's own documentation gives them.
+  assert.deepEqual(rows.slice(0, 7), [
+    ["1", "id;name;lat;lon", "id;name;lat;lon", ""],
+    ["2", "P1;Brunswick;52;10", "P1;Brunswick;51.999263;9.998852", ""],
+    ["3", "P2;\"Munich; centre\";48:08;11:35", "P2;\"Munich; centre\";48.132498;11.582294", ""],
+    ["4", "", "", ""],
+    ["5", "P3;Madrid;40N;3W", "P3;Madrid;39.998793;-3.001351", ""],
+    ["6", "P4;typo;48,1x;11,5", "P4;typo;*;*", "latitude '48,1x' is not an angle"],
+    ["7", "P5;north;90:0:1;10", "P5;north;*;*", "latitude '90:0:1' lies outside -90..90"],
   ]);
-  assert.equal(rows[3][5], "latitude refused: beyond 90 degrees: a latitude lies from -90 to 90 (south negative)");
-  assert.equal(rows[4][5], "write the latitude and the longitude separated by a semicolon (48 8 0; 11 35)");
-  assert.equal(rows[5][5], "ed50conv stopped here: a line that starts with E is its exit answer");
-  // 47,5 is 47.5 degrees (a decimal comma); the shift is a few seconds.
-  assert.ok(Math.abs(Number(rows[6][3]) - 47.5) < 0.01 && Math.abs(Number(rows[6][4]) - 9.25) < 0.01, rows[6].join(" | "));
-  assert.equal(await page.textContent("#ed50-status"), "4 converted, 3 refused.");
+  // 47,5 is 47.5 degrees (a decimal comma, the separator being the semicolon); the shift is a few seconds.
+  const [, , lat, lon] = rows[7][2].split(";");
+  assert.ok(Math.abs(Number(lat) - 47.5) < 0.01 && Math.abs(Number(lon) - 9.25) < 0.01, rows[7].join(" | "));
+  assert.equal(await page.textContent("#ed50-status"), "4 converted, 2 failed.");
 
+  // The CSV is the console program's output, byte for byte.
   const csv = await downloaded(page, "#ed50-save");
   assert.equal(csv.name, "wgs84-positions.csv");
-  const lines = Buffer.from(csv.bytes).toString("utf8").split("\r\n");
-  assert.equal(lines[0], "line,ed50_latitude,ed50_longitude,wgs84_latitude,wgs84_longitude,wgs84_position,error");
-  assert.equal(lines[1], "1,52,10,51.999263,9.998852,\"51.999263 (51°59'57.35\"\"N), 9.998852 (9°59'55.87\"\"E)\",");
-  assert.equal(lines[4], "5,90 0 1,10,,,,latitude refused: beyond 90 degrees: a latitude lies from -90 to 90 (south negative)");
-  assert.equal(lines.length, 9);  // header, seven positions, and the empty rest after the last line end
+  const native = run_native("ed50conv", pasted, ["--records"]);
+  assert.equal(native.status, 1);
+  assert.deepEqual(csv.bytes, new Uint8Array(native.stdout));
+  assert.equal(await page.inputValue("#ed50-csv"), Buffer.from(native.stdout).toString("utf8"));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
 
-  // Every converted line agrees with the console program's answer.
-  const native = Buffer.from(run_native("ed50conv", "52\n10\n48 8 0\n11 35\n40\n-3\n47,5\n9,25\nE\n").stdout).toString("latin1");
-  const answers = [...native.matchAll(/WGS84-Position is (.*)\n/g)].map((m) => m[1].replaceAll("\u00a1", "°"));
-  assert.deepEqual([rows[0][5], rows[1][5], rows[2][5], rows[6][5]], answers);
+test("ED50 panel: 20,000 records with one bad line take one run; the table shows the first 1,000 lines and the failed one", async () => {
+  const { page, errors } = await open_workbench(browser.context);
+  await page.click("#tab-ed50");
+  const lines = ["point,lat,lon"];
+  for (let i = 1; i <= 20000; ++i) lines.push(i === 15000 ? "Q15000,48.1.2,11.5" : `Q${i},${(40 + i / 1000).toFixed(3)},${(i / 2000).toFixed(4)}`);
+  const pasted = lines.join("\n") + "\n";
+  // Pasted at once, as a paste puts it there (typing it would take long).
+  await page.$eval("#ed50-input", (input, text) => { input.value = text; }, pasted);
+  await page.click("#ed50-convert");
+  await page.waitForFunction(() => /converted/.test(document.getElementById("ed50-status").textContent), null, { timeout: 60000 });
+  assert.equal(await page.textContent("#ed50-status"),
+    "19999 converted, 1 failed. The table shows the first 1000 lines and every failed one; the CSV holds all 20001.");
+  const rows = await page.$$eval("#ed50-table tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+  assert.equal(rows.length, 1001);
+  assert.deepEqual(rows[1000], ["15001", "Q15000,48.1.2,11.5", "Q15000,*,*", "latitude '48.1.2' is not an angle"]);
+  const csv = await page.inputValue("#ed50-csv");
+  assert.equal(csv, Buffer.from(run_native("ed50conv", pasted, ["--records"]).stdout).toString("utf8"));
   assert.deepEqual(errors, []);
   await page.close();
 });
