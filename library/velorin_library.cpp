@@ -245,7 +245,7 @@ int velorin_lsqcal(const char* points, size_t length, const char* const* argumen
         calibration_fit fit;
         if (!parse_options(static_cast<int>(argv.size()), argv.data(), options, problem)) {
             status = status_usage;
-            messages = "lsqcal: " + problem + "\n";
+            messages = "lsqcal: " + problem + " (see lsqcal --help)\n";
         } else if (options.help || options.version) {
             status = status_usage;
             messages = "lsqcal: --help and --version are the program's, not the library's\n";

@@ -373,7 +373,7 @@ TEST(LibraryLsqcal, RefusesAsLsqcal)
 {
     lsqcal_answer usage = run_lsqcal(example_points, {"--model", "cone"});
     EXPECT_EQ(2, usage.status);
-    EXPECT_EQ(0u, usage.error.find("lsqcal: "));
+    EXPECT_EQ("lsqcal: --model: 'cone' is not affine or biquad (see lsqcal --help)\n", usage.error);
     EXPECT_EQ("", usage.block);
     lsqcal_answer too_few = run_lsqcal("mapX,mapY,sourceX,sourceY\n9,48,100.5,-1100.5\n", {});
     EXPECT_EQ(1, too_few.status);
