@@ -296,4 +296,8 @@ int velorin_lsqcal(const char* points, size_t length, const char* const* argumen
     return status;
 }
 
+// gridfind: the graticule finder's entry points go here, over gridfind's
+// library, when that library is part of the build (and their names join
+// the module's exports in cmake/web.cmake and the functions of library.mjs).
+
 }  // extern "C"
