@@ -56,7 +56,9 @@ enum velorin_angle_kind {
 /* Reads the line text[0..length) as the dialogue's angle entry reads a
  * typed line (the text up to the first line end, if any, is the line).
  * Returns a velorin_answer; on acceptance sets *value (decimal degrees),
- * on refusal sets *reason. */
+ * on refusal sets *reason. The line goes through the console's own input
+ * reader, so neither line function is for a program in the middle of its
+ * own dialogue, nor for two threads at once. */
 int velorin_read_angle(const char* text, size_t length, int kind, double* value, int* reason);
 
 /* The same for the dialogue's pixel entry. */
