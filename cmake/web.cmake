@@ -54,3 +54,28 @@ string(REGEX REPLACE ", $" "" velorin_web_module_list "${velorin_web_module_list
 
 # suite.mjs, with the list of programs written in.
 configure_file(${PROJECT_SOURCE_DIR}/web/suite.mjs.in ${CMAKE_BINARY_DIR}/bin/suite.mjs @ONLY)
+
+# The library face (library/velorin_library.h) as one long-lived module,
+# bin/velorin-library.mjs and .wasm: no main, the runtime kept alive
+# between calls, the C functions and the allocator exported; and
+# bin/library.mjs, its JavaScript face, which a page or Node imports.
+add_executable(velorin-library ${PROJECT_SOURCE_DIR}/library/velorin_library.cpp)
+target_link_libraries(velorin-library PRIVATE velorin_library)
+set_target_properties(velorin-library PROPERTIES SUFFIX ".mjs")
+set(velorin_library_exports
+  _velorin_read_angle _velorin_read_pixel _velorin_pixel_of _velorin_model_pixel
+  _velorin_position_of _velorin_round_trip _velorin_format_position _velorin_read_block
+  _velorin_block_text _velorin_lsqcal _malloc _free)
+# gridfind: the graticule finder's functions join this list with its library.
+string(REPLACE ";" "," velorin_library_exports "${velorin_library_exports}")
+target_link_options(velorin-library PRIVATE
+  -sMODULARIZE=1
+  -sEXPORT_ES6=1
+  -sENVIRONMENT=web,worker
+  --no-entry
+  -sEXIT_RUNTIME=0
+  -sTOTAL_STACK=1MB
+  -sINITIAL_MEMORY=4MB
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_FUNCTIONS=${velorin_library_exports})
+configure_file(${PROJECT_SOURCE_DIR}/web/library.mjs ${CMAKE_BINARY_DIR}/bin/library.mjs COPYONLY)

@@ -36,7 +36,7 @@ bool take_answer(input_line& line)
         input_ended = true;
         return false;
     }
-    if (line.text[0] == 'E' || line.text[0] == 'e') {
+    if (is_exit_answer(line)) {
         exit_requested = true;
         return false;
     }
@@ -145,17 +145,31 @@ line_verdict judge_buffered_angle(const char* text, const char* limit, double lo
                                                                          : line_verdict::refused;
 }
 
+bool is_exit_answer(const input_line& line)
+{
+    return line.text[0] == 'E' || line.text[0] == 'e';
+}
+
+bool pixel_from_line(const input_line& line, int32_t& value)
+{
+    std::int64_t number = pixel_unset;
+    if (!line.too_long)
+        scan_whole_field(line.text, number);
+    if (number == pixel_unset || number < INT32_MIN || number > INT32_MAX)
+        return false;
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
 int32_t read_pixel(const char* prompt)
 {
     input_line line;
     for (;;) {
         if (!ask(prompt, line))
             return 0;
-        std::int64_t value = pixel_unset;
-        if (!line.too_long)
-            scan_whole_field(line.text, value);
-        if (value != pixel_unset && value >= INT32_MIN && value <= INT32_MAX)
-            return static_cast<int32_t>(value);
+        int32_t value = 0;
+        if (pixel_from_line(line, value))
+            return value;
         refuse();
     }
 }

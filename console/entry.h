@@ -58,6 +58,15 @@ void scan_angle_fields(const char* text, double& degrees, double& minutes, doubl
 // plain numbers where they lie in the input buffer, with the same result.
 bool angle_from_line(input_line& line, double low, double high, double& value);
 
+// Whether an answer line, as read_line left it, is the exit answer: its
+// first character is "E" or "e".
+bool is_exit_answer(const input_line& line);
+
+// What read_pixel makes of one answer line, as read_line left it, that is
+// not the exit answer: true, with the number in value, when the line is
+// accepted; false when it is refused.
+bool pixel_from_line(const input_line& line, int32_t& value);
+
 // What judge_buffered_angle makes of a line.
 enum class line_verdict {
     refused,    // read_angle would ring the bell and ask again

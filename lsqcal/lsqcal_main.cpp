@@ -11,14 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "block_format.h"
-#include "blunders.h"
-#include "calibration_fit.h"
 #include "command_line.h"
 #include "lsqcal_options.h"
+#include "lsqcal_run.h"
 #include "output_file.h"
-#include "point_list.h"
-#include "report.h"
 #include "whole_file.h"
 
 namespace {
@@ -98,29 +94,6 @@ bool output_is_the_input(const lsqcal_options& options, std::string& error)
     return false;
 }
 
-// The named blunders for the line on standard error:
-//   "point 3 (line 6) named as a blunder; to fit without it: --exclude 3"
-//   "points 3 (line 6) and 9 (line 12) named as blunders; to fit without
-//    them: --exclude 3,9"
-std::string blunder_summary(const std::vector<point_reading>& points,
-                            const std::vector<blunder>& blunders)
-{
-    std::string names, numbers;
-    for (std::size_t b = 0; b < blunders.size(); ++b) {
-        int index = blunders[b].point;
-        names += b == 0 ? "" : b + 1 == blunders.size() ? " and " : ", ";
-        names += std::to_string(index + 1) + " (line " +
-                 std::to_string(points[static_cast<std::size_t>(index)].line) + ")";
-        if (b > 0)
-            numbers += ',';
-        numbers += std::to_string(index + 1);
-    }
-    bool one = blunders.size() == 1;
-    return std::string(one ? "point " : "points ") + names +
-           (one ? " named as a blunder" : " named as blunders") + "; to fit without " +
-           (one ? "it" : "them") + ": --exclude " + numbers;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -144,55 +117,16 @@ int main(int argc, char** argv)
     std::string text;
     if (!read_input(options.point_path, text, error))
         return fail(status_failed, error);
-    std::string source =
-        options.point_path.empty() || options.point_path == "-" ? "standard input" : options.point_path;
-    point_list list;
-    std::vector<std::string> errors;
-    if (!read_point_list(text, source, list, errors)) {
-        for (const std::string& line : errors)
-            fail(status_failed, line);
-        return status_failed;
-    }
-
-    std::vector<bool> used(list.points.size(), true);
-    for (int number : options.excluded) {
-        if (number > static_cast<int>(list.points.size()))
-            return fail(status_usage, "--exclude " + std::to_string(number) + ": " + source +
-                                          " has only " + std::to_string(list.points.size()) +
-                                          " points");
-        used[static_cast<std::size_t>(number - 1)] = false;
-    }
-
-    calibration_fit fit;
-    if (!fit_calibration(list.points, used, options.fit, fit, error))
-        return fail(status_failed, source + ": " + error);
-    std::vector<blunder> blunders = find_blunders(list.points, used, options.fit, fit);
-
-    // A block with a point the others contradict is not written unless
-    // asked for: a script could not tell it from a sound one.
-    const bool withheld = !blunders.empty() && !options.force;
-    const bool write = !options.output_path.empty() && !withheld;
-    std::string block = format_block(fit.block);
-    if (write && !write_file_whole(options.output_path, with_crlf(block), error))
+    const lsqcal_outcome outcome = run_lsqcal(options, text);
+    for (const std::string& line : outcome.errors)
+        say(line);
+    if (!outcome.errors.empty())
+        return outcome.status;
+    if (outcome.write_block &&
+        !write_file_whole(options.output_path, with_crlf(outcome.block), error))
         return fail(status_failed, error);
-
-    report_input report{source, list.points, fit, blunders, block,
-                        write ? options.output_path : std::string(),
-                        withheld ? options.output_path : std::string()};
-    int status = deliver(options.report == report_format::csv    ? csv_report(report)
-                         : options.report == report_format::json ? json_report(report)
-                                                                 : text_report(report));
-    if (blunders.empty())
-        return status;
-    std::string summary = blunder_summary(list.points, blunders);
-    if (!withheld) {
-        say(source + ": warning: " +
-            (options.output_path.empty() ? "" : options.output_path + " written with ") + summary);
-        return status;
-    }
-    return fail(status_failed,
-                source + ": " +
-                    (options.output_path.empty() ? "" : options.output_path + " not written: ") +
-                    summary + " (--force writes the block with " +
-                    (blunders.size() == 1 ? "it)" : "them)"));
+    int status = deliver(outcome.report);
+    if (!outcome.closing.empty())
+        say(outcome.closing);
+    return outcome.status != status_done ? outcome.status : status;
 }
