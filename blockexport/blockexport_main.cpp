@@ -71,9 +71,9 @@ vrt_source source_for(const std::string& image_path, const std::string& vrt_path
 }
 
 // The first control point whose position is not finite, or nullptr.
-const control_point* first_not_finite(const std::vector<control_point>& points)
+const ground_control_point* first_not_finite(const std::vector<ground_control_point>& points)
 {
-    for (const control_point& p : points)
+    for (const ground_control_point& p : points)
         if (!std::isfinite(p.longitude) || !std::isfinite(p.latitude))
             return &p;
     return nullptr;
@@ -156,8 +156,8 @@ int main(int argc, char** argv)
         outputs.push_back({with_extension(output_path, ".prj"), prj_text()});
     } else {
         int per_side = options.grid != 0 ? options.grid : default_grid;
-        std::vector<control_point> points = sample_control_points(c, width, height, per_side);
-        if (const control_point* p = first_not_finite(points))
+        std::vector<ground_control_point> points = sample_control_points(c, width, height, per_side);
+        if (const ground_control_point* p = first_not_finite(points))
             return fail(status_failed,
                         options.block_path + ": C_Long and C_Lat give no finite position at "
                                              "pixel " + exact_decimal(p->pixel) + ", line " +

@@ -57,7 +57,7 @@ std::string prj_text()
     return std::string(wgs84_wkt) + "\n";
 }
 
-std::string vrt_text(const vrt_source& source, const std::vector<control_point>& points)
+std::string vrt_text(const vrt_source& source, const std::vector<ground_control_point>& points)
 {
     std::string width = std::to_string(source.width), height = std::to_string(source.height);
     std::string text = "<VRTDataset rasterXSize=\"" + width + "\" rasterYSize=\"" + height +
@@ -66,7 +66,7 @@ std::string vrt_text(const vrt_source& source, const std::vector<control_point>&
     // so the first axis of the CRS is data axis 2.
     text += "  <GCPList Projection=\"EPSG:4326\" dataAxisToSRSAxisMapping=\"2,1\">\n";
     int id = 0;
-    for (const control_point& p : points)
+    for (const ground_control_point& p : points)
         text += "    <GCP Id=\"" + std::to_string(++id) + "\" Pixel=\"" + exact_decimal(p.pixel) +
                 "\" Line=\"" + exact_decimal(p.line) + "\" X=\"" + exact_decimal(p.longitude) +
                 "\" Y=\"" + exact_decimal(p.latitude) + "\"/>\n";
@@ -99,20 +99,20 @@ std::string vrt_text(const vrt_source& source, const std::vector<control_point>&
     return text;
 }
 
-std::string points_text(const std::vector<control_point>& points)
+std::string points_text(const std::vector<ground_control_point>& points)
 {
     std::string text = "#CRS: " + std::string(wgs84_wkt) + "\n";
     text += "mapX,mapY,sourceX,sourceY,enable,dX,dY,residual\n";
-    for (const control_point& p : points)
+    for (const ground_control_point& p : points)
         text += exact_decimal(p.longitude) + "," + exact_decimal(p.latitude) + "," +
                 exact_decimal(p.pixel) + "," + exact_decimal(-p.line) + ",1,0,0,0\n";
     return text;
 }
 
-std::string gcp_list_text(const std::vector<control_point>& points)
+std::string gcp_list_text(const std::vector<ground_control_point>& points)
 {
     std::string text;
-    for (const control_point& p : points)
+    for (const ground_control_point& p : points)
         text += "-gcp " + exact_decimal(p.pixel) + " " + exact_decimal(p.line) + " " +
                 exact_decimal(p.longitude) + " " + exact_decimal(p.latitude) + "\n";
     return text;
