@@ -5,7 +5,6 @@
 // error; every failure is one line on standard error (one per bad line of
 // the point list).
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +18,7 @@
 #include "output_file.h"
 #include "point_list.h"
 #include "report.h"
+#include "tool_frame.h"
 
 namespace {
 
@@ -27,12 +27,6 @@ using tooling::status_failed;
 using tooling::status_usage;
 // Bytes read from the point file at a time.
 constexpr std::size_t read_chunk = 1 << 16;
-
-int fail(int status, const std::string& message)
-{
-    std::fprintf(stderr, "lsqcal: %s\n", message.c_str());
-    return status;
-}
 
 // The whole point list, from a file or standard input.
 bool read_input(const std::string& path, std::string& text, std::string& error)
@@ -58,74 +52,58 @@ bool read_input(const std::string& path, std::string& text, std::string& error)
     return ok;
 }
 
-// Writes the report; a report that could not be written whole is a failure.
-int deliver(const std::string& text)
+// The work of lsqcal: reads the points, fits the block, writes it with -o
+// and the report on standard output.
+int fit_points(const tooling::tool_frame& tool, const lsqcal_options& options)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    int code = std::fflush(stdout) == 0 ? 0 : errno;
-    if (!std::ferror(stdout))
-        return status_done;
-    return fail(status_failed, std::string("error writing standard output: ") +
-                                   (code != 0 ? std::strerror(code) : "output lost"));
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    // A write to a pipe whose reader went away, or past the file-size
-    // limit, fails with an error instead of ending the program.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-
-    lsqcal_options options;
     std::string error;
-    if (!parse_options(argc, argv, options, error))
-        return fail(status_usage, error + " (see lsqcal --help)");
-    if (options.help)
-        return deliver(lsqcal_usage);
-    if (options.version)
-        return deliver(std::string("lsqcal (Velorin map calibrators) ") + LSQCAL_VERSION + "\n");
-
     std::string text;
     if (!read_input(options.point_path, text, error))
-        return fail(status_failed, error);
+        return tool.fail(status_failed, error);
     std::string source =
         options.point_path.empty() || options.point_path == "-" ? "standard input" : options.point_path;
     point_list list;
     std::vector<std::string> errors;
     if (!read_point_list(text, source, list, errors)) {
         for (const std::string& line : errors)
-            fail(status_failed, line);
+            tool.say(line);
         return status_failed;
     }
 
     std::vector<bool> used(list.points.size(), true);
     for (int number : options.excluded) {
         if (number > static_cast<int>(list.points.size()))
-            return fail(status_usage, "--exclude " + std::to_string(number) + ": " + source +
-                                          " has only " + std::to_string(list.points.size()) +
-                                          " points");
+            return tool.fail(status_usage, "--exclude " + std::to_string(number) + ": " +
+                                               source + " has only " +
+                                               std::to_string(list.points.size()) + " points");
         used[static_cast<std::size_t>(number - 1)] = false;
     }
 
     calibration_fit fit;
     if (!fit_calibration(list.points, used, options.fit, fit, error))
-        return fail(status_failed, source + ": " + error);
+        return tool.fail(status_failed, source + ": " + error);
     std::vector<blunder> blunders = find_blunders(list.points, used, options.fit, fit);
 
     std::string block = format_block(fit.block);
     if (!options.output_path.empty() &&
         !write_file_whole(options.output_path, with_crlf(block), error))
-        return fail(status_failed, error);
+        return tool.fail(status_failed, error);
 
     report_input report{source, list.points, fit, blunders, block, options.output_path};
     switch (options.report) {
     case report_format::csv:
-        return deliver(csv_report(report));
+        return tool.deliver(csv_report(report));
     case report_format::json:
-        return deliver(json_report(report));
+        return tool.deliver(json_report(report));
     default:
-        return deliver(text_report(report));
+        return tool.deliver(text_report(report));
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return tooling::run_tool(argc, argv, {"lsqcal", LSQCAL_VERSION, lsqcal_usage}, parse_options,
+                             fit_points);
 }

@@ -3,8 +3,9 @@
 // are flushed to disk, and the temporary file is renamed over the target.
 // A symbolic link named as the target is followed, so the file it names is
 // replaced and the link stays; a file that existed keeps its permission
-// bits, a new one gets 0666 less the umask. A target that exists and is not
-// a regular file (/dev/null, a pipe) is written directly.
+// bits, a new one gets 0666 less the umask. A name that leads to an
+// existing file that is not a regular file (/dev/null, a pipe, a terminal,
+// also through /dev/stdout) is opened by that name and written directly.
 // The callers ignore SIGXFSZ (and SIGPIPE), so that a file-size limit or a
 // vanished reader makes a write fail with an error instead of ending the
 // program with a temporary file left behind.

@@ -9,11 +9,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "image_size.h"
+#include "map_size.h"
 #include "test_support.h"
 #include "transcript.h"
 
 namespace {
+
+using tooling::read_image_size;
 
 // The first 33 bytes of a PNG file of 4000 x 3000 pixels: signature, IHDR
 // length 13, "IHDR", width, height, bit depth 8, colour type 2, three zero
@@ -80,8 +82,8 @@ TEST(BlockviewImageSize, RefusesWhatItCannotMeasure)
         {"scan.jpg", jpeg_without_frame, ": no frame size found in the JPEG header"},
         {"cut.jpg", jpeg_header(0xC0).substr(0, 30), ": no frame size found in the JPEG header"},
         {"map.gif", "GIF89a\x10\x00\x10\x00",
-         ": not a PNG or JPEG file; give the map size with --size WxH"},
-        {"empty.png", "", ": not a PNG or JPEG file; give the map size with --size WxH"},
+         ": not a PNG, JPEG or TIFF file; give the map size with --size WxH"},
+        {"empty.png", "", ": not a PNG, JPEG or TIFF file; give the map size with --size WxH"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +244,7 @@ TEST(BlockviewProgram, ExitStatusAndOneLineForEveryFailure)
          "blockview: off.txt" + no_area +
              "put the whole image outside latitude -90..90 and longitude -180..180\n"},
         {{"--image", "map.gif", "cal.txt"}, 1,
-         "blockview: map.gif: not a PNG or JPEG file; give the map size with --size WxH\n"},
+         "blockview: map.gif: not a PNG, JPEG or TIFF file; give the map size with --size WxH\n"},
         {{"--image", "absent.png", "cal.txt"}, 1,
          "blockview: absent.png: cannot read: No such file or directory\n"},
         {{"--size", "10x10", "-o", "no/such/folder/x.svg", "cal.txt"}, 1,
