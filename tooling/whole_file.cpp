@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -192,6 +193,14 @@ bool commit_file(staged_file& staged, write_failure& failure)
     }
     staged.temporary_.clear();
     return true;
+}
+
+std::string failure_text(const std::string& path, const write_failure& failure)
+{
+    if (failure.step == write_step::create && failure.code == EISDIR)
+        return path + ": is a directory";
+    const char* what = failure.step == write_step::create ? ": cannot create: " : ": cannot write: ";
+    return path + what + std::strerror(failure.code);
 }
 
 bool write_whole(const std::string& path, std::string_view bytes, write_failure& failure)

@@ -28,6 +28,12 @@ struct write_failure {
     int code = 0;  // errno; EISDIR (step create) when the target is a folder
 };
 
+// The one line that says why writing path failed, in every tool's words:
+//   "PATH: is a directory"              step create, EISDIR
+//   "PATH: cannot create: <reason>"     step create (a folder missing, a loop of links)
+//   "PATH: cannot write: <reason>"      steps write and rename
+std::string failure_text(const std::string& path, const write_failure& failure);
+
 // A file written to its temporary name and not yet renamed over its
 // target. Going away without commit_file removes the temporary file.
 class staged_file {
