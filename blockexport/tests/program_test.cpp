@@ -493,4 +493,27 @@ TEST(BlockexportProgram, EveryToolWritesToStandardOutputByItsName)
     }
 }
 
+// The tool frame holds every tool to the same manners: a refused option
+// with a line end in it is one line, and so is --help that cannot be
+// written (status 1).
+TEST(BlockexportProgram, EveryToolRefusesInOneLine)
+{
+    for (const char* program : {"blockexport", "blockview", "lsqcal"}) {
+        SCOPED_TRACE(program);
+        const std::string name = program;
+        run_options options;
+        options.arguments = {"--x\ny"};
+        transcript run = run_transcript(program_path(program), "", options);
+        EXPECT_EQ(2, run.status);
+        EXPECT_EQ(name + ": unknown option '--x\\x0Ay' (see " + name + " --help)\n",
+                  run.error_output);
+        options.arguments = {"--help"};
+        options.output = output_target::full;
+        run = run_transcript(program_path(program), "", options);
+        EXPECT_EQ(1, run.status);
+        EXPECT_EQ(name + ": standard output: cannot write: No space left on device\n",
+                  run.error_output);
+    }
+}
+
 }  // namespace
