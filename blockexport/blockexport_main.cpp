@@ -3,24 +3,21 @@
 // Exit status 0 on success, 1 for a file that cannot be read or written or
 // is malformed or unusable, 2 for a usage error; every failure is one line
 // on standard error.
-#include <cerrno>
 #include <cmath>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "block_file.h"
-#include "command_line.h"
 #include "control_points.h"
 #include "export_formats.h"
 #include "export_options.h"
-#include "graticule.h"
 #include "image_bands.h"
-#include "image_size.h"
+#include "map_size.h"
 #include "output_files.h"
+#include "tool_frame.h"
+#include "usable_area.h"
+#include "xml_text.h"
 
 namespace fs = std::filesystem;
 
@@ -30,36 +27,43 @@ using tooling::status_done;
 using tooling::status_failed;
 using tooling::status_usage;
 
-int fail(int status, const std::string& message)
+// Why a step refused the run: the status and the one line that says why.
+struct refusal {
+    int status = status_failed;
+    std::string message;
+};
+
+bool refuse(refusal& r, int status, std::string message)
 {
-    std::fprintf(stderr, "blockexport: %s\n", message.c_str());
-    return status;
+    r.status = status;
+    r.message = std::move(message);
+    return false;
 }
 
-// The check blockview makes of a block over its map, with blockview's
-// message: the model must give a usable area of positions over the image.
-bool usable_over_image(const calibration& c, const std::string& block_path, int width,
-                       int height, std::string& error)
-{
-    geo_box box = image_geo_box(c, width, height);
-    if (!box.ok) {
-        error = no_usable_area_message(block_path, box.fault);
-        return false;
-    }
-    return true;
-}
+// What the run works over: the block, the map's size, and for a VRT the
+// bands of its image.
+struct export_input {
+    calibration block;
+    int width = 0, height = 0;  // pixels
+    image_bands bands;          // a VRT's only
+};
 
-// The image as a VRT in the folder of vrt_path references it: relative to
-// that folder (both folders with their links resolved, so that ".." climbs
-// where the system will climb), the image's own file name kept.
+// The image as a VRT at vrt_path references it: relative to the folder of
+// the file the VRT really is (vrt_path's links followed, for a reader
+// opening the link finds the VRT there and takes names from its folder),
+// both folders with their links resolved so that ".." climbs where the
+// system will climb; the image's own file name kept. Absolute when no
+// relative path leads there.
 //   VRT out/map.vrt, image scans/map.png -> "../scans/map.png"
+//   VRT link.vrt -> d/out.vrt, image d/scan.png -> "scan.png"
 vrt_source source_for(const std::string& image_path, const std::string& vrt_path)
 {
     vrt_source source;
     std::error_code ec;
     fs::path image = fs::absolute(image_path, ec);
     fs::path image_folder = fs::weakly_canonical(image.parent_path(), ec);
-    fs::path vrt_folder = fs::weakly_canonical(fs::absolute(vrt_path, ec).parent_path(), ec);
+    fs::path vrt_folder =
+        fs::weakly_canonical(fs::absolute(link_target(vrt_path), ec).parent_path(), ec);
     fs::path relative = image_folder.lexically_relative(vrt_folder);
     if (ec || relative.empty()) {
         source.reference = image.lexically_normal().string();
@@ -71,9 +75,9 @@ vrt_source source_for(const std::string& image_path, const std::string& vrt_path
 }
 
 // The first control point whose position is not finite, or nullptr.
-const control_point* first_not_finite(const std::vector<control_point>& points)
+const ground_control_point* first_not_finite(const std::vector<ground_control_point>& points)
 {
-    for (const control_point& p : points)
+    for (const ground_control_point& p : points)
         if (!std::isfinite(p.longitude) || !std::isfinite(p.latitude))
             return &p;
     return nullptr;
@@ -87,114 +91,146 @@ bool has_control_character(const std::string& text)
     return false;
 }
 
+// Step 1: what the options ask for needs what they give: a VRT its image,
+// an output a name (given, or made from the image's).
+bool check_request(const export_options& options, refusal& r)
+{
+    if (options.kind == output_kind::vrt && options.map.image_path.empty())
+        return refuse(r, status_usage, "a VRT references the map image: give --image PATH");
+    if (options.output_path.empty() && options.map.image_path.empty() &&
+        options.kind != output_kind::gcps)
+        return refuse(r, status_usage,
+                      "name the output with -o FILE, or give --image PATH to name it after "
+                      "the image");
+    return true;
+}
+
+// Step 2: the block, the map's size and a VRT's bands, and the check that
+// the block is usable over the map. A VRT lists the bands of the image, so
+// it takes PNG and JPEG images only, whatever --size says; its size must
+// be the image's.
+bool read_input(const export_options& options, export_input& input, refusal& r)
+{
+    std::string error;
+    if (!read_block_file(options.block_path, input.block, error))
+        return refuse(r, status_failed, error);
+    const tooling::map_source& map = options.map;
+    if (options.kind == output_kind::vrt) {
+        int image_width = 0, image_height = 0;
+        if (!read_image_bands(map.image_path, input.bands, error) ||
+            !tooling::read_image_size(map.image_path, image_width, image_height, error))
+            return refuse(r, status_failed, error);
+        if (map.width != 0 && (image_width != map.width || image_height != map.height))
+            return refuse(r, status_failed,
+                          map.image_path + ": the image is " + std::to_string(image_width) + "x" +
+                              std::to_string(image_height) + " pixels, not the " +
+                              std::to_string(map.width) + "x" + std::to_string(map.height) +
+                              " of --size");
+    }
+    if (tooling::map_size_found found =
+            tooling::map_size(map, input.width, input.height, error);
+        found != tooling::map_size_found::yes)
+        return refuse(r, found == tooling::map_size_found::not_given ? status_usage : status_failed,
+                      error);
+    tooling::geo_box box = tooling::image_geo_box(input.block, input.width, input.height);
+    if (!box.ok)
+        return refuse(r, status_failed,
+                      tooling::no_usable_area_message(options.block_path, box.fault));
+    return true;
+}
+
+// Step 3a: a world file and its .prj, for an affine block.
+bool plan_world_file(const export_options& options, const export_input& input,
+                     std::vector<output_file>& outputs, refusal& r)
+{
+    if (input.block.terms != affine_terms)
+        return refuse(r, status_failed,
+                      options.block_path +
+                          ": nine values per vector (a biquadratic model); a world file holds "
+                          "only an affine one: write a VRT with control points (--vrt)");
+    std::string path = options.output_path.empty() ? world_file_name(options.map.image_path)
+                                                   : options.output_path;
+    outputs.push_back({path, world_file_text(input.block)});
+    outputs.push_back({with_extension(path, ".prj"), prj_text()});
+    return true;
+}
+
+// Step 3b: a VRT of the image with the control points; the image's name
+// must be text XML can hold.
+bool plan_vrt(const export_options& options, const export_input& input,
+              const std::vector<ground_control_point>& points, std::vector<output_file>& outputs,
+              refusal& r)
+{
+    const std::string& image = options.map.image_path;
+    std::string path =
+        options.output_path.empty() ? with_extension(image, ".vrt") : options.output_path;
+    vrt_source source = source_for(image, path);
+    if (has_control_character(source.reference))
+        return refuse(r, status_failed,
+                      image + ": a control character in the name cannot be written into the VRT");
+    if (!tooling::is_utf8(source.reference))
+        return refuse(r, status_failed,
+                      image + ": the name is not UTF-8 text and cannot be written into the VRT "
+                              "(an XML file); rename the image or the folders on the way to it");
+    source.bands = input.bands;
+    source.width = input.width;
+    source.height = input.height;
+    outputs.push_back({path, vrt_text(source, points)});
+    return true;
+}
+
+// Step 3: the files to write, each with its bytes; a path left empty is
+// standard output (--gcps without -o).
+bool plan_outputs(const export_options& options, const export_input& input,
+                  std::vector<output_file>& outputs, refusal& r)
+{
+    if (options.kind == output_kind::world)
+        return plan_world_file(options, input, outputs, r);
+    int per_side = options.grid != 0 ? options.grid : default_grid;
+    std::vector<ground_control_point> points =
+        sample_control_points(input.block, input.width, input.height, per_side);
+    if (const ground_control_point* p = first_not_finite(points))
+        return refuse(r, status_failed,
+                      options.block_path + ": C_Long and C_Lat give no finite position at pixel " +
+                          exact_decimal(p->pixel) + ", line " + exact_decimal(p->line));
+    if (options.kind == output_kind::vrt)
+        return plan_vrt(options, input, points, outputs, r);
+    if (options.kind == output_kind::points) {
+        std::string path = options.output_path.empty() ? options.map.image_path + ".points"
+                                                       : options.output_path;
+        outputs.push_back({path, points_text(points)});
+    } else {
+        outputs.push_back({options.output_path, gcp_list_text(points)});
+    }
+    return true;
+}
+
+// The work of blockexport: the steps in turn, then the files written, none
+// over an input.
+int export_block(const tooling::tool_frame& tool, const export_options& options)
+{
+    refusal r;
+    export_input input;
+    std::vector<output_file> outputs;
+    if (!check_request(options, r) || !read_input(options, input, r) ||
+        !plan_outputs(options, input, outputs, r))
+        return tool.fail(r.status, r.message);
+    if (outputs.size() == 1 && outputs[0].path.empty())
+        return tool.deliver(outputs[0].bytes);
+
+    std::vector<kept_file> kept = {{options.block_path, "the block file"}};
+    if (!options.map.image_path.empty())
+        kept.push_back({options.map.image_path, "the map image"});
+    std::string error;
+    if (!check_outputs(outputs, kept, error) || !write_outputs(outputs, error))
+        return tool.fail(status_failed, error);
+    return status_done;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // A file-size limit then makes a write fail with EFBIG, which is
-    // reported, instead of ending the program with a temporary file left.
-    std::signal(SIGXFSZ, SIG_IGN);
-
-    export_options options;
-    std::string error;
-    if (!parse_export_options(argc, argv, options, error))
-        return fail(status_usage, error + " (see blockexport --help)");
-    if (options.help) {
-        std::fputs(blockexport_usage, stdout);
-        return status_done;
-    }
-    if (options.version) {
-        std::printf("blockexport (Velorin map calibrators) %s\n", BLOCKEXPORT_VERSION);
-        return status_done;
-    }
-    if (options.kind == output_kind::vrt && options.image_path.empty())
-        return fail(status_usage, "a VRT references the map image: give --image PATH");
-    if (options.output_path.empty() && options.image_path.empty() &&
-        options.kind != output_kind::gcps)
-        return fail(status_usage, "name the output with -o FILE, or give --image PATH to "
-                                        "name it after the image");
-
-    calibration c;
-    if (!read_block_file(options.block_path, c, error))
-        return fail(status_failed, error);
-
-    // A VRT lists the bands of the image, so it takes PNG and JPEG images
-    // only, whatever --size says; its size must be the image's.
-    image_bands bands;
-    if (options.kind == output_kind::vrt) {
-        int image_width = 0, image_height = 0;
-        if (!read_image_bands(options.image_path, bands, error) ||
-            !read_image_size(options.image_path, image_width, image_height, error))
-            return fail(status_failed, error);
-        if (options.width != 0 && (image_width != options.width || image_height != options.height))
-            return fail(status_failed,
-                        options.image_path + ": the image is " + std::to_string(image_width) +
-                            "x" + std::to_string(image_height) + " pixels, not the " +
-                            std::to_string(options.width) + "x" +
-                            std::to_string(options.height) + " of --size");
-    }
-
-    int width = 0, height = 0;
-    if (map_size_found found =
-            map_size(options.width, options.height, options.image_path, width, height, error);
-        found != map_size_found::yes)
-        return fail(found == map_size_found::not_given ? status_usage : status_failed, error);
-    if (!usable_over_image(c, options.block_path, width, height, error))
-        return fail(status_failed, error);
-
-    std::vector<output_file> outputs;
-    std::string output_path = options.output_path;
-    if (options.kind == output_kind::world) {
-        if (c.terms != affine_terms)
-            return fail(status_failed,
-                        options.block_path +
-                            ": nine values per vector (a biquadratic model); a world file holds "
-                            "only an affine one: write a VRT with control points (--vrt)");
-        if (output_path.empty())
-            output_path = world_file_name(options.image_path);
-        outputs.push_back({output_path, world_file_text(c)});
-        outputs.push_back({with_extension(output_path, ".prj"), prj_text()});
-    } else {
-        int per_side = options.grid != 0 ? options.grid : default_grid;
-        std::vector<control_point> points = sample_control_points(c, width, height, per_side);
-        if (const control_point* p = first_not_finite(points))
-            return fail(status_failed,
-                        options.block_path + ": C_Long and C_Lat give no finite position at "
-                                             "pixel " + exact_decimal(p->pixel) + ", line " +
-                            exact_decimal(p->line));
-        if (options.kind == output_kind::vrt) {
-            if (output_path.empty())
-                output_path = with_extension(options.image_path, ".vrt");
-            vrt_source source = source_for(options.image_path, output_path);
-            source.bands = bands;
-            if (has_control_character(source.reference))
-                return fail(status_failed, options.image_path +
-                                                   ": a control character in the name cannot "
-                                                   "be written into the VRT");
-            source.width = width;
-            source.height = height;
-            outputs.push_back({output_path, vrt_text(source, points)});
-        } else if (options.kind == output_kind::points) {
-            if (output_path.empty())
-                output_path = options.image_path + ".points";
-            outputs.push_back({output_path, points_text(points)});
-        } else if (output_path.empty()) {
-            std::string text = gcp_list_text(points);
-            bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-            ok = std::fflush(stdout) == 0 && ok;
-            if (!ok)
-                return fail(status_failed,
-                            std::string("standard output: cannot write: ") + std::strerror(errno));
-            return status_done;
-        } else {
-            outputs.push_back({output_path, gcp_list_text(points)});
-        }
-    }
-
-    std::vector<kept_file> kept = {{options.block_path, "the block file"}};
-    if (!options.image_path.empty())
-        kept.push_back({options.image_path, "the map image"});
-    if (!check_outputs(outputs, kept, error) || !write_outputs(outputs, error))
-        return fail(status_failed, error);
-    return status_done;
+    return tooling::run_tool(argc, argv, {"blockexport", BLOCKEXPORT_VERSION, blockexport_usage},
+                             parse_export_options, export_block);
 }

@@ -1,6 +1,6 @@
 #include "control_points.h"
 
-#include <cmath>
+#include "portable_math.h"
 
 namespace {
 
@@ -13,20 +13,20 @@ std::vector<double> side_positions(int size, int per_side)
     std::vector<double> positions;
     double half = size / 2.0, last = per_side - 1.0;
     for (int k = 0; k < per_side; ++k)
-        positions.push_back(half + half * std::sin(half_pi * ((2 * k - (per_side - 1)) / last)));
+        positions.push_back(half + half * tooling::sine(half_pi * ((2 * k - (per_side - 1)) / last)));
     return positions;
 }
 
-std::vector<control_point> sample_control_points(const calibration& c, int width, int height,
-                                                 int per_side)
+std::vector<ground_control_point> sample_control_points(const calibration& c, int width,
+                                                        int height, int per_side)
 {
     std::vector<double> across = side_positions(width, per_side);
     std::vector<double> down = side_positions(height, per_side);
-    std::vector<control_point> points;
+    std::vector<ground_control_point> points;
     points.reserve(across.size() * down.size());
     for (double line : down) {
         for (double pixel : across) {
-            control_point p;
+            ground_control_point p;
             p.pixel = pixel;
             p.line = line;
             double x = pixel - gdal_from_model, y = line - gdal_from_model;

@@ -21,7 +21,7 @@ constexpr double gdal_from_model = 0.5;
 
 // One control point: where it lies on the image (GDAL pixel and line) and
 // the position the block's C_Long and C_Lat give there (degrees).
-struct control_point {
+struct ground_control_point {
     double pixel = 0, line = 0;
     double longitude = 0, latitude = 0;
 };
@@ -36,7 +36,9 @@ struct control_point {
 // within 0.03 pixel of the model, where 25 x 25 evenly spaced points leave
 // 0.9 pixel at a corner. Both ends and, for an odd count, the middle are
 // exact; the positions are symmetric about the middle. per_side >= 2.
-//   size 1000, per_side 5 -> 0, 146.44660940672625, 500, 853.5533905932737, 1000
+// The sine is tooling's own, correctly rounded, so that every build
+// writes the same digits.
+//   size 1000, per_side 5 -> 0, 146.44660940672628, 500, 853.5533905932737, 1000
 std::vector<double> side_positions(int size, int per_side);
 
 // Samples the pixel-to-geo model on the grid of side_positions across and
@@ -49,5 +51,5 @@ std::vector<double> side_positions(int size, int per_side);
 //   model (-0.5, -0.5) -> 8.8995, 49.1005; the centre point is pixel 500,
 //   line 400 -> 9.3995, 48.7005; the last is pixel 1000, line 800 ->
 //   9.8995, 48.3005
-std::vector<control_point> sample_control_points(const calibration& c, int width, int height,
-                                                 int per_side);
+std::vector<ground_control_point> sample_control_points(const calibration& c, int width,
+                                                        int height, int per_side);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "xml_text.h"
+
 const char wgs84_wkt[] =
     "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563,"
     "AUTHORITY[\"EPSG\",\"7030\"]],AUTHORITY[\"EPSG\",\"6326\"]],"
@@ -14,23 +16,6 @@ namespace {
 // Longest fixed text of a double: 309 integer digits of DBL_MAX, or the
 // 1074 decimals of the smallest subnormal, with sign and point.
 constexpr std::size_t longest_fixed = 1100;
-
-// Text for an XML attribute or element: & < > " ' escaped.
-std::string xml_text(const std::string& text)
-{
-    std::string out;
-    for (char ch : text) {
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += ch; break;
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -57,7 +42,8 @@ std::string prj_text()
     return std::string(wgs84_wkt) + "\n";
 }
 
-std::string vrt_text(const vrt_source& source, const std::vector<control_point>& points)
+std::string vrt_text(const vrt_source& source,
+                     const std::vector<ground_control_point>& points)
 {
     std::string width = std::to_string(source.width), height = std::to_string(source.height);
     std::string text = "<VRTDataset rasterXSize=\"" + width + "\" rasterYSize=\"" + height +
@@ -66,7 +52,7 @@ std::string vrt_text(const vrt_source& source, const std::vector<control_point>&
     // so the first axis of the CRS is data axis 2.
     text += "  <GCPList Projection=\"EPSG:4326\" dataAxisToSRSAxisMapping=\"2,1\">\n";
     int id = 0;
-    for (const control_point& p : points)
+    for (const ground_control_point& p : points)
         text += "    <GCP Id=\"" + std::to_string(++id) + "\" Pixel=\"" + exact_decimal(p.pixel) +
                 "\" Line=\"" + exact_decimal(p.line) + "\" X=\"" + exact_decimal(p.longitude) +
                 "\" Y=\"" + exact_decimal(p.latitude) + "\"/>\n";
@@ -74,7 +60,7 @@ std::string vrt_text(const vrt_source& source, const std::vector<control_point>&
     std::string rect = "xOff=\"0\" yOff=\"0\" xSize=\"" + width + "\" ySize=\"" + height + "\"";
     std::string file = "      <SourceFilename relativeToVRT=\"" +
                        std::string(source.relative ? "1" : "0") + "\">" +
-                       xml_text(source.reference) + "</SourceFilename>\n";
+                       tooling::xml_escaped(source.reference) + "</SourceFilename>\n";
     for (std::size_t band = 1; band <= source.bands.colours.size(); ++band) {
         band_colour colour = source.bands.colours[band - 1];
         text += "  <VRTRasterBand dataType=\"" + std::string(source.bands.data_type) +
@@ -99,20 +85,20 @@ std::string vrt_text(const vrt_source& source, const std::vector<control_point>&
     return text;
 }
 
-std::string points_text(const std::vector<control_point>& points)
+std::string points_text(const std::vector<ground_control_point>& points)
 {
     std::string text = "#CRS: " + std::string(wgs84_wkt) + "\n";
     text += "mapX,mapY,sourceX,sourceY,enable,dX,dY,residual\n";
-    for (const control_point& p : points)
+    for (const ground_control_point& p : points)
         text += exact_decimal(p.longitude) + "," + exact_decimal(p.latitude) + "," +
                 exact_decimal(p.pixel) + "," + exact_decimal(-p.line) + ",1,0,0,0\n";
     return text;
 }
 
-std::string gcp_list_text(const std::vector<control_point>& points)
+std::string gcp_list_text(const std::vector<ground_control_point>& points)
 {
     std::string text;
-    for (const control_point& p : points)
+    for (const ground_control_point& p : points)
         text += "-gcp " + exact_decimal(p.pixel) + " " + exact_decimal(p.line) + " " +
                 exact_decimal(p.longitude) + " " + exact_decimal(p.latitude) + "\n";
     return text;

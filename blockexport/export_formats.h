@@ -48,7 +48,8 @@ struct vrt_source {
 
 // A GDAL VRT of the whole image, band by band, with the control points as
 // its GCPList in EPSG:4326 (X longitude, Y latitude).
-std::string vrt_text(const vrt_source& source, const std::vector<control_point>& points);
+std::string vrt_text(const vrt_source& source,
+                     const std::vector<ground_control_point>& points);
 
 // QGIS Georeferencer points: "#CRS: " and wgs84_wkt, the header
 // "mapX,mapY,sourceX,sourceY,enable,dX,dY,residual", then one row per
@@ -56,9 +57,9 @@ std::string vrt_text(const vrt_source& source, const std::vector<control_point>&
 // Georeferencer puts the image's rows below its top edge, at negative y),
 // 1 (enabled) and three zeros (residuals the Georeferencer computes itself).
 //   pixel 500, line 400, 9.3995, 48.7005 -> "9.3995,48.7005,500,-400,1,0,0,0"
-std::string points_text(const std::vector<control_point>& points);
+std::string points_text(const std::vector<ground_control_point>& points);
 
 // One "-gcp PIXEL LINE LONGITUDE LATITUDE" line per point, as
 // gdal_translate takes them.
 //   pixel 500, line 400, 9.3995, 48.7005 -> "-gcp 500 400 9.3995 48.7005"
-std::string gcp_list_text(const std::vector<control_point>& points);
+std::string gcp_list_text(const std::vector<ground_control_point>& points);

@@ -5,7 +5,6 @@
 #include <charconv>
 
 #include "command_line.h"
-#include "options.h"
 
 namespace {
 
@@ -47,9 +46,9 @@ const char* const blockexport_usage =
     "Write a calibrator's coefficient file as files that GDAL and QGIS read.\n"
     "\n"
     "  --image PATH    the map image; its size is read from the header of a\n"
-    "                  PNG or JPEG file, and the VRT references it\n"
+    "                  PNG, JPEG or TIFF file, and the VRT references it\n"
     "  --size WxH      the map size in pixels (needed without --image, and for\n"
-    "                  images other than PNG and JPEG)\n"
+    "                  images other than PNG, JPEG and TIFF)\n"
     "  --world         a world file and a .prj beside it (three-value blocks)\n"
     "  --vrt           a GDAL VRT of the image with ground control points\n"
     "                  (needs a PNG or JPEG --image)\n"
@@ -87,9 +86,6 @@ bool parse_export_options(int argc, const char* const* argv, export_options& opt
                           std::string& error)
 {
     options = export_options{};
-    // --image and --size are read by blockview's own reader, so that both
-    // tools take and refuse them alike.
-    blockview_options view;
     auto read = [&](const std::string& name, const std::string& value, std::string& err) {
         output_kind kind = name == "--world"    ? output_kind::world
                            : name == "--vrt"    ? output_kind::vrt
@@ -113,10 +109,14 @@ bool parse_export_options(int argc, const char* const* argv, export_options& opt
             return true;
         }
         if (name == "-o" || name == "--output") {
+            if (value.empty()) {
+                err = "option '" + name + "' has an empty file name";
+                return false;
+            }
             options.output_path = value;
             return true;
         }
-        return read_blockview_option(name, value, view, err);
+        return tooling::read_map_option(name, value, options.map, err);
     };
     tooling::command_syntax syntax;
     syntax.valued = {"--image", "--size", "--grid", "-o", "--output"};
@@ -128,9 +128,6 @@ bool parse_export_options(int argc, const char* const* argv, export_options& opt
     if (!tooling::scan_command_line(argc, argv, syntax, read, line, error))
         return false;
     options.block_path = line.operand;
-    options.image_path = view.image_path;
-    options.width = view.width;
-    options.height = view.height;
     options.help = line.help;
     options.version = line.version;
     if (options.help || options.version)

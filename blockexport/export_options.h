@@ -2,14 +2,15 @@
 //   blockexport [--image PATH] [--size WxH] [--world | --vrt | --points | --gcps]
 //               [--grid N] [-o FILE] BLOCKFILE
 //   blockexport --help | --version
-// --image, --size, the block file, --help and --version mean what they mean
-// to blockview and are read by blockview's own option reader, so that both
-// tools take and refuse them alike; the options of this file are the
-// output's. Values follow as the next argument or after "=" (--grid=9);
+// --image and --size mean what they mean to blockview and are read by
+// tooling's reader of them (map_size.h), so that both tools take and
+// refuse them alike; the options of this file are the output's. Values follow as the next argument or after "=" (--grid=9);
 // "--" ends the options.
 #pragma once
 
 #include <string>
+
+#include "map_size.h"
 
 // What blockexport writes.
 enum class output_kind {
@@ -34,9 +35,8 @@ constexpr int largest_grid = 100;
 
 struct export_options {
     std::string block_path;   // the coefficient file
-    std::string image_path;   // the map image, empty when not given
+    tooling::map_source map;  // --image and --size
     std::string output_path;  // -o; empty when not given
-    int width = 0, height = 0;  // pixels; 0 when --size is not given
     output_kind kind = output_kind::none;  // from the option or from -o's extension
     int grid = 0;             // --grid; 0 when not given
     bool help = false;
@@ -50,7 +50,8 @@ output_kind kind_of_name(const std::string& path);
 
 // Parses argv[1..argc-1]. Returns false with error set to one line (without
 // the program name) on a usage error: an unknown option, a missing value,
-// blockview's refusals of --size and of the block file, two different
+// blockview's refusals of --image, --size and of the block file, an empty
+// -o name, two different
 // output kinds, an -o name whose extension chooses no kind when no kind
 // option is given, a --grid that is not a whole number 2..100, --grid with
 // --world, no output chosen.

@@ -1,6 +1,5 @@
 #include "output_files.h"
 
-#include <cstring>
 #include <filesystem>
 
 #include "whole_file.h"
@@ -69,9 +68,7 @@ bool write_outputs(const std::vector<output_file>& outputs, std::string& error)
 {
     tooling::write_failure failure;
     auto fail = [&](const output_file& out) {
-        const char* what = failure.step == tooling::write_step::write ? ": cannot write: "
-                                                                      : ": cannot create: ";
-        error = out.path + what + std::strerror(failure.code);
+        error = tooling::failure_text(out.path, failure);
         return false;
     };
     // Temporary files not renamed are removed when staged goes away.

@@ -45,7 +45,8 @@ bool check_outputs(const std::vector<output_file>& outputs, const std::vector<ke
 // targets (tooling's whole_file.h: links followed, the mode of a replaced
 // file kept), and only when all are written and flushed to disk are they
 // renamed over their names, in order. On failure returns false with error
-// "NAME: cannot create: <reason>" or "NAME: cannot write: <reason>",
+// "NAME: cannot create: <reason>", "NAME: cannot write: <reason>" or
+// "NAME: is a directory" (tooling::failure_text),
 // removes the temporary files, and leaves every output that was not yet
 // renamed as it was.
 bool write_outputs(const std::vector<output_file>& outputs, std::string& error);

@@ -3,18 +3,18 @@
 // is malformed, 2 for a usage error; every failure is one line on standard
 // error.
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "block_file.h"
-#include "command_line.h"
+#include "blockview_options.h"
 #include "graticule.h"
-#include "image_size.h"
-#include "options.h"
+#include "map_size.h"
 #include "output.h"
 #include "round_trip.h"
 #include "svg.h"
+#include "tool_frame.h"
+#include "usable_area.h"
 #include "whole_file.h"
 
 namespace {
@@ -22,31 +22,6 @@ namespace {
 using tooling::status_done;
 using tooling::status_failed;
 using tooling::status_usage;
-
-// Writes "blockview: MESSAGE" as one line: bytes below blank (a line end in
-// a file name) are written as \xNN.
-void say(const std::string& message)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string line = "blockview: ";
-    for (unsigned char ch : message) {
-        if (ch < 0x20 || ch == 0x7f) {
-            line += "\\x";
-            line += hex[ch >> 4];
-            line += hex[ch & 0x0F];
-        } else {
-            line += static_cast<char>(ch);
-        }
-    }
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
-}
-
-int fail(int status, const std::string& message)
-{
-    say(message);
-    return status;
-}
 
 // The count of lines for a message: exact up to 10^15, beyond that only
 // that it is more.
@@ -68,7 +43,7 @@ bool output_is_an_input(const blockview_options& options, std::string& error)
     const struct {
         const std::string& path;
         const char* what;
-    } inputs[] = {{options.block_path, "the block file"}, {options.image_path, "the image"}};
+    } inputs[] = {{options.block_path, "the block file"}, {options.map.image_path, "the image"}};
     for (const auto& input : inputs) {
         if (input.path.empty())
             continue;
@@ -86,42 +61,28 @@ bool output_is_an_input(const blockview_options& options, std::string& error)
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The work of blockview: reads the block and the map size, draws the
+// overlay and writes it.
+int draw_overlay(const tooling::tool_frame& tool, const blockview_options& options)
 {
-    // A reader that has gone and a file-size limit are write errors that
-    // are reported, not signals that end the program silently.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-
-    blockview_options options;
     std::string error;
-    if (!parse_options(argc, argv, options, error))
-        return fail(status_usage, error + " (see blockview --help)");
-    if (options.help || options.version) {
-        std::string text = options.help ? std::string(blockview_usage)
-                                        : std::string("blockview (Velorin map calibrators) ") + BLOCKVIEW_VERSION + "\n";
-        if (!write_whole("", text, error))
-            return fail(status_failed, error);
-        return status_done;
-    }
     if (output_is_an_input(options, error))
-        return fail(status_usage, error + " (see blockview --help)");
+        return tool.usage_error(error);
 
     calibration c;
     if (!read_block_file(options.block_path, c, error))
-        return fail(status_failed, error);
+        return tool.fail(status_failed, error);
 
     int width = 0, height = 0;
-    if (map_size_found found =
-            map_size(options.width, options.height, options.image_path, width, height, error);
-        found != map_size_found::yes)
-        return fail(found == map_size_found::not_given ? status_usage : status_failed, error);
+    if (tooling::map_size_found found = tooling::map_size(options.map, width, height, error);
+        found != tooling::map_size_found::yes)
+        return tool.fail(found == tooling::map_size_found::not_given ? status_usage : status_failed,
+                         error);
 
-    geo_box box = image_geo_box(c, width, height);
-    if (!box.ok)
-        return fail(status_failed, no_usable_area_message(options.block_path, box.fault));
+    tooling::geo_box box = tooling::image_geo_box(c, width, height);
+    tooling::area_fault fault = box.ok ? tooling::geo_to_pixel_fault(c, width, height) : box.fault;
+    if (fault != tooling::area_fault::none)
+        return tool.fail(status_failed, tooling::no_usable_area_message(options.block_path, fault));
     // The box lies on the globe, so the default steps (1" to 45 degrees,
     // about a tenth of the box) give at most a few dozen lines; only a
     // step the user chose can exceed the limit.
@@ -130,10 +91,10 @@ int main(int argc, char** argv)
     double lines = std::max(count_multiples(box.lat_min, box.lat_max, lat_step),
                             count_multiples(box.lon_min, box.lon_max, lon_step));
     if (!(lines <= max_lines_per_direction))
-        return fail(status_usage,
-                    "--step " + options.step_text + " gives " + line_count_text(lines) +
-                        " lines over this map; at most " +
-                        std::to_string(max_lines_per_direction) + " are drawn each way");
+        return tool.fail(status_usage,
+                         "--step " + options.step_text + " gives " + line_count_text(lines) +
+                             " lines over this map; at most " +
+                             std::to_string(max_lines_per_direction) + " are drawn each way");
 
     overlay_picture picture;
     picture.width = width;
@@ -144,16 +105,27 @@ int main(int argc, char** argv)
     picture.has_round_trip = c.terms == biquad_terms;
     if (picture.has_round_trip)
         picture.round_trip = sample_round_trip(c, width, height);
-    if (!options.image_path.empty()) {
-        picture.image_href = image_reference(options.image_path, options.output_path);
+    const std::string& image = options.map.image_path;
+    if (!image.empty()) {
+        picture.image_href = image_reference(image, options.output_path);
         if (!reference_found(picture.image_href, options.output_path))
-            say("warning: the SVG refers to the image as '" + picture.image_href +
-                "', which is not found from " +
-                (options.output_path.empty() ? std::string("the working folder")
-                                             : "the folder of " + options.output_path));
+            tool.say("warning: the SVG refers to the image as '" + picture.image_href +
+                     "', which is not found from " +
+                     (options.output_path.empty() ? std::string("the working folder")
+                                                  : "the folder of " + options.output_path));
     }
 
+    if (options.output_path.empty())
+        return tool.deliver(render_svg(picture));
     if (!write_whole(options.output_path, render_svg(picture), error))
-        return fail(status_failed, error);
+        return tool.fail(status_failed, error);
     return status_done;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return tooling::run_tool(argc, argv, {"blockview", BLOCKVIEW_VERSION, blockview_usage},
+                             parse_blockview_options, draw_overlay);
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int box_samples = 33;        // samples per image side for the geo box
 constexpr int trace_samples = 1025;    // samples along one traced line
 constexpr double box_padding = 0.1;    // padding of a traced line, fraction of the box
 constexpr double simplify_tolerance = 0.05;  // pixels a dropped point may lie off
@@ -70,16 +69,19 @@ pixel_point along(pixel_point p0, pixel_point p1, double t)
     return {p0.x + t * (p1.x - p0.x), p0.y + t * (p1.y - p0.y)};
 }
 
-// Distance in pixels of p from the segment a-b: from the foot of the
-// perpendicular when it falls on the segment, else from the nearer end.
-//   p (5, 3), a (0, 0), b (10, 0) -> 3;   p (13, 4), same a, b -> 5 (from b)
-double off_line(pixel_point p, pixel_point a, pixel_point b)
+// The square of the distance in pixels of p from the segment a-b: from the
+// foot of the perpendicular when it falls on the segment, else from the
+// nearer end. Squared, without hypot, so that every build compares the
+// same bits.
+//   p (5, 3), a (0, 0), b (10, 0) -> 9;   p (13, 4), same a, b -> 25 (from b)
+double squared_off_line(pixel_point p, pixel_point a, pixel_point b)
 {
     double dx = b.x - a.x, dy = b.y - a.y;
     double length2 = dx * dx + dy * dy;
     double t = length2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+    return ex * ex + ey * ey;
 }
 
 // Keeps the points of a polyline that are needed to stay within
@@ -97,10 +99,10 @@ std::vector<pixel_point> simplify(const std::vector<pixel_point>& points)
     while (!spans.empty()) {
         auto [first, last] = spans.back();
         spans.pop_back();
-        double farthest = simplify_tolerance;
+        double farthest = simplify_tolerance * simplify_tolerance;
         std::size_t at = 0;
         for (std::size_t i = first + 1; i < last; ++i) {
-            double d = off_line(points[i], points[first], points[last]);
+            double d = squared_off_line(points[i], points[first], points[last]);
             if (d > farthest) {
                 farthest = d;
                 at = i;
@@ -155,80 +157,18 @@ void clip_trace(const std::vector<pixel_point>& samples, const pixel_rect& rect,
 
 }  // namespace
 
-geo_box image_geo_box(const calibration& c, int width, int height)
-{
-    constexpr double widest_latitude = 4 * largest_latitude;     // twice the globe, degrees
-    constexpr double widest_longitude = 4 * largest_longitude;  // twice round it, degrees
-    geo_box box;
-    box.lat_min = box.lon_min = INFINITY;
-    box.lat_max = box.lon_max = -INFINITY;
-    bool any_on_globe = false;
-    for (int i = 0; i < box_samples; ++i) {
-        double y = -pixel_centre_offset + height * (i / (box_samples - 1.0));
-        for (int j = 0; j < box_samples; ++j) {
-            double x = -pixel_centre_offset + width * (j / (box_samples - 1.0));
-            double lat = model_latitude(c, x, y), lon = model_longitude(c, x, y);
-            if (!std::isfinite(lat) || !std::isfinite(lon)) {
-                box = geo_box{};
-                box.fault = area_fault::not_finite;
-                return box;
-            }
-            box.lat_min = std::fmin(box.lat_min, lat);
-            box.lat_max = std::fmax(box.lat_max, lat);
-            box.lon_min = std::fmin(box.lon_min, lon);
-            box.lon_max = std::fmax(box.lon_max, lon);
-            any_on_globe = any_on_globe || (std::fabs(lat) <= largest_latitude &&
-                                            std::fabs(lon) <= largest_longitude);
-        }
-    }
-    if (box.lat_max - box.lat_min > widest_latitude ||
-        box.lon_max - box.lon_min > widest_longitude)
-        box.fault = area_fault::too_wide;
-    else if (!any_on_globe)
-        box.fault = area_fault::off_the_globe;
-    box.lat_min = std::fmax(box.lat_min, -largest_latitude);
-    box.lat_max = std::fmin(box.lat_max, largest_latitude);
-    box.lon_min = std::fmax(box.lon_min, -largest_longitude);
-    box.lon_max = std::fmin(box.lon_max, largest_longitude);
-    if (box.fault == area_fault::no_extent &&
-        box.lat_max - box.lat_min >= least_span && box.lon_max - box.lon_min >= least_span)
-        box.fault = area_fault::none;
-    box.ok = box.fault == area_fault::none;
-    return box;
-}
-
-std::string area_fault_text(area_fault fault)
-{
-    switch (fault) {
-    case area_fault::none:
-        break;
-    case area_fault::not_finite:
-        return "C_Long and C_Lat give positions over the image that are not finite";
-    case area_fault::too_wide:
-        return "C_Long and C_Lat spread the image over more than twice the globe";
-    case area_fault::off_the_globe:
-        return "C_Long and C_Lat put the whole image outside latitude -90..90 and longitude "
-               "-180..180";
-    case area_fault::no_extent:
-        return "C_Long and C_Lat give the image no extent in latitude or longitude";
-    }
-    return "";
-}
-
-std::string no_usable_area_message(const std::string& block_path, area_fault fault)
-{
-    return block_path + ": no usable area: " + area_fault_text(fault);
-}
-
 double default_step(double span)
 {
     double wanted = span / lines_per_direction * seconds_per_degree;
     double best = round_steps_seconds[0];
     if (!(wanted > 0.0) || !std::isfinite(wanted))
         return best / seconds_per_degree;
+    // The distance on a log scale, |log(wanted / step)|, compared as the
+    // ratio it stands for, max(wanted / step, step / wanted): the same
+    // order, in divisions that every build rounds alike.
     double best_distance = INFINITY;
     for (double step : round_steps_seconds) {
-        double distance = std::fabs(std::log(wanted / step));
+        double distance = std::fmax(wanted / step, step / wanted);
         if (distance < best_distance) {
             best_distance = distance;
             best = step;
@@ -246,16 +186,17 @@ double count_multiples(double lo, double hi, double step)
 }
 
 std::vector<grid_line> trace_graticule(const calibration& c, int width, int height,
-                                       const geo_box& box, double lat_step, double lon_step)
+                                       const tooling::geo_box& box, double lat_step,
+                                       double lon_step)
 {
     const pixel_rect rect{-pixel_centre_offset, -pixel_centre_offset, width - pixel_centre_offset,
                           height - pixel_centre_offset};
     double lat_pad = (box.lat_max - box.lat_min) * box_padding;
     double lon_pad = (box.lon_max - box.lon_min) * box_padding;
-    double lat_from = std::fmax(box.lat_min - lat_pad, -largest_latitude);
-    double lat_to = std::fmin(box.lat_max + lat_pad, largest_latitude);
-    double lon_from = std::fmax(box.lon_min - lon_pad, -largest_longitude);
-    double lon_to = std::fmin(box.lon_max + lon_pad, largest_longitude);
+    double lat_from = std::fmax(box.lat_min - lat_pad, -tooling::largest_latitude);
+    double lat_to = std::fmin(box.lat_max + lat_pad, tooling::largest_latitude);
+    double lon_from = std::fmax(box.lon_min - lon_pad, -tooling::largest_longitude);
+    double lon_to = std::fmin(box.lon_max + lon_pad, tooling::largest_longitude);
 
     std::vector<grid_line> lines;
     std::vector<pixel_point> samples(trace_samples);
@@ -266,7 +207,7 @@ std::vector<grid_line> trace_graticule(const calibration& c, int width, int heig
         double hi = parallel ? box.lat_max : box.lon_max;
         double along_from = parallel ? lon_from : lat_from;
         double along_to = parallel ? lon_to : lat_to;
-        double limit = parallel ? largest_latitude : largest_longitude;
+        double limit = parallel ? tooling::largest_latitude : tooling::largest_longitude;
         double count = count_multiples(lo, hi, step);
         if (!(count <= max_lines_per_direction))
             count = 0;  // the caller refuses such a step; nothing is traced

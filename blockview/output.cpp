@@ -1,30 +1,15 @@
 #include "output.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 #include "whole_file.h"
 
 bool write_whole(const std::string& path, const std::string& text, std::string& error)
 {
-    if (path.empty()) {
-        int code = 0;
-        if (tooling::write_all(STDOUT_FILENO, text, code))
-            return true;
-        error = std::string("standard output: cannot write: ") + std::strerror(code);
-        return false;
-    }
     tooling::write_failure failure;
     if (tooling::write_whole(path, text, failure))
         return true;
-    if (failure.step == tooling::write_step::create && failure.code == EISDIR)
-        error = path + ": is a directory";
-    else if (failure.step == tooling::write_step::create)
-        error = path + ": cannot create: " + std::strerror(failure.code);
-    else
-        error = path + ": cannot write: " + std::strerror(failure.code);
+    error = tooling::failure_text(path, failure);
     return false;
 }
 

@@ -6,10 +6,10 @@
 
 // Writes text to the file at path whole or not at all (tooling's
 // whole_file.h: a temporary file renamed over it, links followed, the mode
-// kept), or to standard output when path is empty. On failure returns
-// false with error set to "PATH: cannot create: <reason>", "PATH: cannot
-// write: <reason>" or "PATH: is a directory" ("standard output: cannot
-// write: <reason>").
+// kept; a pipe or a terminal written straight). On failure returns false
+// with error set to "PATH: cannot create: <reason>", "PATH: cannot write:
+// <reason>" or "PATH: is a directory". (Standard output is the tool
+// frame's: tool_frame::deliver.)
 bool write_whole(const std::string& path, const std::string& text, std::string& error);
 
 // The reference to image from an SVG written to output, so that a browser

@@ -54,14 +54,6 @@ svg_view picture_view(const overlay_picture& picture);
 // The whole document, UTF-8, ending with a line end.
 std::string render_svg(const overlay_picture& picture);
 
-// Any bytes as XML character data: &, <, >, " and ' written as entities;
-// bytes that are not UTF-8 and characters XML does not allow (control
-// characters other than tab and line ends, U+FFFE, U+FFFF) written as the
-// replacement character U+FFFD:
-//   "a<b & 'c'" -> "a&lt;b &amp; &apos;c&apos;"
-//   "M\xfcnchen" -> "M\uFFFDnchen"   "a\x01" -> "a\uFFFD"
-std::string xml_escaped(const std::string& text);
-
 // A file path as a URI reference: bytes other than letters, digits and
 // - . _ ~ / are written %XX (upper-case hex):
 //   "maps/Blatt 12#a.png" -> "maps/Blatt%2012%23a.png"

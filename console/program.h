@@ -1,10 +1,9 @@
 // How every program of the suite starts and ends.
 #pragma once
 
-// Exit statuses of every program of the suite.
-constexpr int status_done = 0;    // the dialogue ran to its end
-constexpr int status_failed = 1;  // no result: a failed fit, lost input or output
-constexpr int status_usage = 2;   // an argument the program does not take
+// Exit statuses of every program of the suite: status_done,
+// status_failed, status_usage.
+#include "exit_status.h"
 
 // What a program says about itself on its command line.
 struct program_texts {

@@ -5,7 +5,6 @@
 // block file is left behind), 2 for a usage error; every failure is one
 // line on standard error (one per bad line of the point list).
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +14,7 @@
 #include "lsqcal_options.h"
 #include "lsqcal_run.h"
 #include "output_file.h"
+#include "tool_frame.h"
 #include "whole_file.h"
 
 namespace {
@@ -24,18 +24,6 @@ using tooling::status_failed;
 using tooling::status_usage;
 // Bytes read from the point file at a time.
 constexpr std::size_t read_chunk = 1 << 16;
-
-// One line on standard error.
-void say(const std::string& message)
-{
-    std::fprintf(stderr, "lsqcal: %s\n", message.c_str());
-}
-
-int fail(int status, const std::string& message)
-{
-    say(message);
-    return status;
-}
 
 // The whole point list, from a file or standard input.
 bool read_input(const std::string& path, std::string& text, std::string& error)
@@ -61,17 +49,6 @@ bool read_input(const std::string& path, std::string& text, std::string& error)
     return ok;
 }
 
-// Writes the report; a report that could not be written whole is a failure.
-int deliver(const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    int code = std::fflush(stdout) == 0 ? 0 : errno;
-    if (!std::ferror(stdout))
-        return status_done;
-    return fail(status_failed, std::string("error writing standard output: ") +
-                                   (code != 0 ? std::strerror(code) : "output lost"));
-}
-
 // A usage error when an output would overwrite the point list: -o naming
 // the point file (also through a link or a second hard link) or standard
 // input holding it, or standard output redirected to the point file.
@@ -94,39 +71,34 @@ bool output_is_the_input(const lsqcal_options& options, std::string& error)
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The work of lsqcal: reads the points, fits the block, writes it with -o
+// and the report on standard output.
+int fit_points(const tooling::tool_frame& tool, const lsqcal_options& options)
 {
-    // A write to a pipe whose reader went away, or past the file-size
-    // limit, fails with an error instead of ending the program.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-
-    lsqcal_options options;
     std::string error;
-    if (!parse_options(argc, argv, options, error))
-        return fail(status_usage, error + " (see lsqcal --help)");
-    if (options.help)
-        return deliver(lsqcal_usage);
-    if (options.version)
-        return deliver(std::string("lsqcal (Velorin map calibrators) ") + LSQCAL_VERSION + "\n");
     if (output_is_the_input(options, error))
-        return fail(status_usage, error + " (see lsqcal --help)");
-
+        return tool.usage_error(error);
     std::string text;
     if (!read_input(options.point_path, text, error))
-        return fail(status_failed, error);
+        return tool.fail(status_failed, error);
     const lsqcal_outcome outcome = run_lsqcal(options, text);
     for (const std::string& line : outcome.errors)
-        say(line);
+        tool.say(line);
     if (!outcome.errors.empty())
         return outcome.status;
     if (outcome.write_block &&
         !write_file_whole(options.output_path, with_crlf(outcome.block), error))
-        return fail(status_failed, error);
-    int status = deliver(outcome.report);
+        return tool.fail(status_failed, error);
+    int status = tool.deliver(outcome.report);
     if (!outcome.closing.empty())
-        say(outcome.closing);
+        tool.say(outcome.closing);
     return outcome.status != status_done ? outcome.status : status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return tooling::run_tool(argc, argv, {"lsqcal", LSQCAL_VERSION, lsqcal_usage}, parse_options,
+                             fit_points);
 }

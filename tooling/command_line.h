@@ -11,13 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tooling {
+#include "exit_status.h"  // tooling::status_done and the others, for the tools
 
-// The exit statuses of every tool, as the dialogue programs have them.
-constexpr int status_done = 0;    // the work is done
-constexpr int status_failed = 1;  // refused or failed: a file that cannot be read or
-                                  // written, input that gives no result
-constexpr int status_usage = 2;   // a command line the tool does not take
+namespace tooling {
 
 // The options a tool knows and its one operand.
 struct command_syntax {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +126,14 @@ bool stage_file(const std::string& path, std::string_view bytes, staged_file& st
                 write_failure& failure)
 {
     staged = staged_file{};
+    // A name that leads to a pipe, a terminal or a device (/dev/stdout,
+    // /proc/self/fd/1) is opened as it is: the kernel follows such a link
+    // to the open file, where its text ("pipe:[1234]") names nothing.
+    struct stat named;
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        staged.target_ = path;
+        return write_directly(path, bytes, failure);
+    }
     std::string target = path;
     int code = 0;
     if (!follow_links(target, code))
@@ -184,6 +193,14 @@ bool commit_file(staged_file& staged, write_failure& failure)
     }
     staged.temporary_.clear();
     return true;
+}
+
+std::string failure_text(const std::string& path, const write_failure& failure)
+{
+    if (failure.step == write_step::create && failure.code == EISDIR)
+        return path + ": is a directory";
+    const char* what = failure.step == write_step::create ? ": cannot create: " : ": cannot write: ";
+    return path + what + std::strerror(failure.code);
 }
 
 bool write_whole(const std::string& path, std::string_view bytes, write_failure& failure)

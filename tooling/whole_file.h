@@ -3,8 +3,9 @@
 // are flushed to disk, and the temporary file is renamed over the target.
 // A symbolic link named as the target is followed, so the file it names is
 // replaced and the link stays; a file that existed keeps its permission
-// bits, a new one gets 0666 less the umask. A target that exists and is not
-// a regular file (/dev/null, a pipe) is written directly.
+// bits, a new one gets 0666 less the umask. A name that leads to an
+// existing file that is not a regular file (/dev/null, a pipe, a terminal,
+// also through /dev/stdout) is opened by that name and written directly.
 // The callers ignore SIGXFSZ (and SIGPIPE), so that a file-size limit or a
 // vanished reader makes a write fail with an error instead of ending the
 // program with a temporary file left behind.
@@ -26,6 +27,12 @@ struct write_failure {
     write_step step = write_step::write;
     int code = 0;  // errno; EISDIR (step create) when the target is a folder
 };
+
+// The one line that says why writing path failed, in every tool's words:
+//   "PATH: is a directory"              step create, EISDIR
+//   "PATH: cannot create: <reason>"     step create (a folder missing, a loop of links)
+//   "PATH: cannot write: <reason>"      steps write and rename
+std::string failure_text(const std::string& path, const write_failure& failure);
 
 // A file written to its temporary name and not yet renamed over its
 // target. Going away without commit_file removes the temporary file.

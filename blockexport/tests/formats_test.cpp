@@ -31,6 +31,14 @@ TEST(BlockexportControlPoints, SidesCrowdTowardsTheEdgesAndReachThem)
     ASSERT_EQ(5u, five.size());
     EXPECT_EQ(0.0, five[0]);
     EXPECT_NEAR(146.44660940672624, five[1], 1e-9);
+
+    // Every build writes the same digits: the sine is rounded to the
+    // nearest double (Python's mpmath to 300 bits: 1.5 + 1.5 sin(-0.1586...)
+    // with the sine rounded, then the product and the sum), where glibc's
+    // sin is one unit off and WebAssembly's is another function.
+    EXPECT_EQ(1.2606001574499313, side_positions(3, 50)[22]);
+    EXPECT_EQ(1.7393998425500687, side_positions(3, 50)[27]);
+    EXPECT_EQ(0.012818216585549824, side_positions(2, 99)[5]);
     EXPECT_EQ(500.0, five[2]);
     EXPECT_EQ(1000.0 - five[1], five[3]);
     EXPECT_EQ(1000.0, five[4]);
@@ -61,7 +69,7 @@ TEST(BlockexportControlPoints, SampledAtTheModelPixelHalfAPixelInFromGdals)
     c.c_long[1] = 0.001;
     c.c_lat[0] = 49.1;
     c.c_lat[1] = -0.001;
-    std::vector<control_point> points = sample_control_points(c, 1000, 800, 3);
+    std::vector<ground_control_point> points = sample_control_points(c, 1000, 800, 3);
     ASSERT_EQ(9u, points.size());
     const struct {
         int index;
@@ -75,7 +83,7 @@ TEST(BlockexportControlPoints, SampledAtTheModelPixelHalfAPixelInFromGdals)
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.index);
-        const control_point& p = points[static_cast<std::size_t>(e.index)];
+        const ground_control_point& p = points[static_cast<std::size_t>(e.index)];
         EXPECT_EQ(e.pixel, p.pixel);
         EXPECT_EQ(e.line, p.line);
         EXPECT_NEAR(e.longitude, p.longitude, 1e-12);

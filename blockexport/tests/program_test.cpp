@@ -355,6 +355,11 @@ TEST(BlockexportProgram, VrtReferencesTheImageFromItsOwnFolder)
     folder.write("scans/a&b.png", png_header(100, 80));
     folder.write("deep/er/keep", "");
     std::filesystem::create_symlink("deep/er", folder.path("linked"));
+    // A VRT written through a link lies where the link leads; GDAL opens
+    // the link and takes names from the folder of the file it reaches.
+    folder.write("d/scan.png", png_header(100, 80));
+    std::filesystem::create_symlink("d/out.vrt", folder.path("link.vrt"));
+    std::filesystem::create_symlink("../link.vrt", folder.path("deep/uplink.vrt"));
     const struct {
         std::string image, vrt, reference;
     } cases[] = {
@@ -365,6 +370,8 @@ TEST(BlockexportProgram, VrtReferencesTheImageFromItsOwnFolder)
         {"scans/map.png", "linked/map.vrt", "../../scans/map.png"},
         {folder.path("scans/map.png"), "deep/map.vrt", "../scans/map.png"},
         {"scans/a&b.png", "a.vrt", "scans/a&amp;b.png"},
+        {"d/scan.png", "link.vrt", "scan.png"},
+        {"scans/map.png", "deep/uplink.vrt", "../scans/map.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.image + " " + c.vrt);
@@ -375,6 +382,137 @@ TEST(BlockexportProgram, VrtReferencesTheImageFromItsOwnFolder)
                   read_file(folder.path(c.vrt))
                       .find("<SourceFilename relativeToVRT=\"1\">" + c.reference +
                             "</SourceFilename>"));
+    }
+}
+
+TEST(BlockexportProgram, NamesAVrtCannotHoldAreRefused)
+{
+    // XML holds UTF-8 text only: a Latin-1 name (as an older system wrote
+    // it) cannot be written into a VRT without naming another file.
+    run_options options;
+    options.files_before = {{"cal.txt", leaning_file}, {"sc\xe4n.png", png_header(100, 80)}};
+    options.arguments = {"--vrt", "--image", "sc\xe4n.png", "cal.txt"};
+    transcript run = run_blockexport(options);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("blockexport: sc\xe4n.png: the name is not UTF-8 text and cannot be written into "
+              "the VRT (an XML file); rename the image or the folders on the way to it\n",
+              run.error_output);
+    EXPECT_EQ(options.files_before, run.files);
+}
+
+// Every message is one line whatever the names hold: a line end, an escape
+// sequence that would reach the terminal.
+TEST(BlockexportProgram, MessagesAreOneLineOfText)
+{
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"--x\ny"}, 2, "unknown option '--x\\x0Ay' (see blockexport --help)"},
+        {{"--gcps", "--size", "10x10", "m\x1b[2Jap.txt"}, 1,
+         "m\\x1B[2Jap.txt: cannot read: No such file or directory"},
+        {{"--gcps", "--image", "a\rb.png", "cal.txt"}, 1,
+         "a\\x0Db.png: cannot read: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        run_options options;
+        options.files_before = {{"cal.txt", leaning_file}};
+        options.arguments = c.args;
+        transcript run = run_blockexport(options);
+        EXPECT_EQ(c.status, run.status);
+        EXPECT_EQ("blockexport: " + c.message + "\n", run.error_output);
+    }
+}
+
+// Standard output that cannot take the text: full, closed, or a pipe whose
+// reader has gone (where blockexport once ended by SIGPIPE). Each is
+// status 1 and one line, for --help and --version too.
+TEST(BlockexportProgram, FailedStandardOutputIsStatusOneAndOneLine)
+{
+    const struct {
+        output_target target;
+        const char* reason;
+    } targets[] = {
+        {output_target::full, "No space left on device"},
+        {output_target::closed, "Bad file descriptor"},
+        {output_target::broken, "Broken pipe"},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"--gcps", "--grid", "100", "--size", "1000x800", "cal.txt"},
+        {"--help"},
+        {"--version"},
+    };
+    for (const auto& t : targets) {
+        for (const auto& arguments : commands) {
+            SCOPED_TRACE(std::string(t.reason) + " " + joined(arguments));
+            run_options options;
+            options.files_before = {{"cal.txt", leaning_file}};
+            options.output = t.target;
+            options.arguments = arguments;
+            transcript run = run_blockexport(options);
+            EXPECT_EQ(1, run.status);
+            EXPECT_EQ("blockexport: standard output: cannot write: " + std::string(t.reason) +
+                          "\n",
+                      run.error_output);
+        }
+    }
+}
+
+// -o /dev/stdout when standard output is a pipe: every tool writes there
+// straight (the link leads to "pipe:[...]", which is no file name).
+TEST(BlockexportProgram, EveryToolWritesToStandardOutputByItsName)
+{
+    // Five points of an affine sheet: lat = 49.1 - Y / 1000,
+    // lon = 8.9 + X / 1000.
+    const std::string points = "49.1 8.9 0 0\n49.1 9.9 1000 0\n48.1 8.9 0 1000\n"
+                               "48.1 9.9 1000 1000\n48.6 9.4 500 500\n";
+    run_options options;
+    options.files_before = {
+        {"cal.txt", leaning_file}, {"example.txt", affine_example_file}, {"points.txt", points}};
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        std::string begins;
+    } cases[] = {
+        {"blockexport", {"--points", "--grid", "2", "--size", "10x10", "-o", "/dev/stdout",
+                         "cal.txt"}, "#CRS: GEOGCS[\"WGS 84\""},
+        {"blockview", {"--size", "10x10", "-o", "/dev/stdout", "example.txt"}, "<?xml version"},
+        {"lsqcal", {"-o", "/dev/stdout", "points.txt"},
+         "                      C_X         : ["},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program + std::string(" ") + joined(c.args));
+        options.arguments = c.args;
+        transcript run = run_transcript(program_path(c.program), "", options);
+        EXPECT_EQ("", run.error_output);
+        EXPECT_EQ(0, run.status);
+        EXPECT_EQ(0u, run.output.rfind(c.begins, 0)) << run.output.substr(0, 80);
+        EXPECT_EQ(options.files_before, run.files);
+    }
+}
+
+// The tool frame holds every tool to the same manners: a refused option
+// with a line end in it is one line, and so is --help that cannot be
+// written (status 1).
+TEST(BlockexportProgram, EveryToolRefusesInOneLine)
+{
+    for (const char* program : {"blockexport", "blockview", "lsqcal"}) {
+        SCOPED_TRACE(program);
+        const std::string name = program;
+        run_options options;
+        options.arguments = {"--x\ny"};
+        transcript run = run_transcript(program_path(program), "", options);
+        EXPECT_EQ(2, run.status);
+        EXPECT_EQ(name + ": unknown option '--x\\x0Ay' (see " + name + " --help)\n",
+                  run.error_output);
+        options.arguments = {"--help"};
+        options.output = output_target::full;
+        run = run_transcript(program_path(program), "", options);
+        EXPECT_EQ(1, run.status);
+        EXPECT_EQ(name + ": standard output: cannot write: No space left on device\n",
+                  run.error_output);
     }
 }
 

@@ -8,8 +8,13 @@
 #include "graticule.h"
 #include "round_trip.h"
 #include "test_support.h"
+#include "usable_area.h"
 
 namespace {
+
+using tooling::area_fault;
+using tooling::geo_box;
+using tooling::image_geo_box;
 
 calibration parsed(const char* text)
 {

@@ -9,11 +9,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "image_size.h"
+#include "map_size.h"
 #include "test_support.h"
 #include "transcript.h"
 
 namespace {
+
+using tooling::read_image_size;
 
 // The first 33 bytes of a PNG file of 4000 x 3000 pixels: signature, IHDR
 // length 13, "IHDR", width, height, bit depth 8, colour type 2, three zero
@@ -80,8 +82,8 @@ TEST(BlockviewImageSize, RefusesWhatItCannotMeasure)
         {"scan.jpg", jpeg_without_frame, ": no frame size found in the JPEG header"},
         {"cut.jpg", jpeg_header(0xC0).substr(0, 30), ": no frame size found in the JPEG header"},
         {"map.gif", "GIF89a\x10\x00\x10\x00",
-         ": not a PNG or JPEG file; give the map size with --size WxH"},
-        {"empty.png", "", ": not a PNG or JPEG file; give the map size with --size WxH"},
+         ": not a PNG, JPEG or TIFF file; give the map size with --size WxH"},
+        {"empty.png", "", ": not a PNG, JPEG or TIFF file; give the map size with --size WxH"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,6 +155,16 @@ TEST(BlockviewProgram, ExitStatusAndOneLineForEveryFailure)
     folder.write("huge.txt", uniform_block("1e300"));
     folder.write("off.txt", "C_X : [0, 1, 0],\nC_Y : [0, 1, 0],\n"
                             "C_Long : [500, 0.001, 0],\nC_Lat : [100, 0, 0.001],\nA : 0.0,\n");
+    // The geo-to-pixel model checked too: C_X[0] 1e300 puts every
+    // position 1e300 pixels to the right; C_X and C_Y all 0 put every one
+    // at pixel (0, 0); C_X[1] 1e308 times a longitude of 9 overflows.
+    std::string example = affine_example_file;
+    folder.write("far.txt", std::string(example).replace(example.find("-8.9000000000E+03"), 17,
+                                                         " 1.0000000000E+300"));
+    folder.write("onepixel.txt", "C_X : [0, 0, 0],\nC_Y : [0, 0, 0],\n"
+                                 "C_Long : [8.9, 0.001, 0],\nC_Lat : [49.1, -0.001, 0],\nA : 0.0,\n");
+    folder.write("overflow.txt", "C_X : [0, 1e308, 0],\nC_Y : [49100, -1000, 0],\n"
+                                 "C_Long : [8.9, 0.001, 0],\nC_Lat : [49.1, -0.001, 0],\nA : 0.0,\n");
     std::filesystem::create_directory(folder.path("folder.txt"));
     const std::string usage = " (see blockview --help)\n";
     const std::string not_drawn = " lines over this map; at most 1000 are drawn each way\n";
@@ -241,8 +253,17 @@ TEST(BlockviewProgram, ExitStatusAndOneLineForEveryFailure)
         {{"--size", "1000x1000", "off.txt"}, 1,
          "blockview: off.txt" + no_area +
              "put the whole image outside latitude -90..90 and longitude -180..180\n"},
+        {{"--size", "1000x1000", "far.txt"}, 1,
+         "blockview: far.txt: no usable area: C_X and C_Y take no position of the image back "
+         "near the image\n"},
+        {{"--size", "1000x1000", "onepixel.txt"}, 1,
+         "blockview: onepixel.txt: no usable area: C_X and C_Y shrink the image to a thousandth "
+         "of its size or less\n"},
+        {{"--size", "1000x1000", "overflow.txt"}, 1,
+         "blockview: overflow.txt: no usable area: C_X and C_Y give pixels over the image that "
+         "are not finite\n"},
         {{"--image", "map.gif", "cal.txt"}, 1,
-         "blockview: map.gif: not a PNG or JPEG file; give the map size with --size WxH\n"},
+         "blockview: map.gif: not a PNG, JPEG or TIFF file; give the map size with --size WxH\n"},
         {{"--image", "absent.png", "cal.txt"}, 1,
          "blockview: absent.png: cannot read: No such file or directory\n"},
         {{"--size", "10x10", "-o", "no/such/folder/x.svg", "cal.txt"}, 1,

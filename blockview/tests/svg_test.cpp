@@ -207,28 +207,8 @@ TEST(BlockviewSvg, NineValueOverlayShadesTheRoundTripAndHasALegend)
     EXPECT_NE(std::string::npos, linear.output.find(">largest: 0.00 px<"));
 }
 
-TEST(BlockviewSvg, EscapesNamesForXmlAndPathsForUris)
+TEST(BlockviewSvg, EscapesPathsForUris)
 {
-    EXPECT_EQ("a&lt;b &amp; &apos;c&apos; &quot;d&quot; &gt;", xml_escaped("a<b & 'c' \"d\" >"));
-    // UTF-8 passes; each byte that is not UTF-8 (Latin-1 \xfc, a lone
-    // continuation byte, an overlong slash C0 AF, a surrogate ED A0 80, a
-    // cut sequence) and each control character becomes U+FFFD.
-    const struct {
-        std::string text, xml;
-    } cases[] = {
-        {"K\xc3\xb6ln \xe2\x86\x92 \xf0\x9f\x97\xba", "K\xc3\xb6ln \xe2\x86\x92 \xf0\x9f\x97\xba"},
-        {"M\xfcnchen", "M\uFFFDnchen"},
-        {"a\x80z", "a\uFFFDz"},
-        {"\xc0\xaf", "\uFFFD\uFFFD"},
-        {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},
-        {"end\xe2\x86", "end\uFFFD\uFFFD"},
-        {std::string("a\x01\x1b\x7f\0b", 6), "a\uFFFD\uFFFD\uFFFD\uFFFDb"},
-        {"\xc2\x85", "\uFFFD"},          // U+0085, a C1 control
-        {"\xef\xbf\xbe", "\uFFFD"},     // U+FFFE, not a character
-        {"tab\tline\n", "tab\tline\n"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.xml, xml_escaped(c.text)) << c.text;
     EXPECT_EQ("maps/Blatt%2012%23a.png", path_as_uri("maps/Blatt 12#a.png"));
     EXPECT_EQ("/tmp/K%C3%B6ln%25.jpg", path_as_uri("/tmp/K\xc3\xb6ln%.jpg"));
 }

@@ -299,7 +299,7 @@ TEST(LsqcalProgram, HelpVersionAndAFailedWrite)
     full.output = output_target::full;
     transcript lost = run_transcript(program_path("lsqcal"), five_points, full);
     EXPECT_EQ(1, lost.status);
-    EXPECT_EQ("lsqcal: error writing standard output: No space left on device\n", lost.error_output);
+    EXPECT_EQ("lsqcal: standard output: cannot write: No space left on device\n", lost.error_output);
 }
 
 // The blunder: on a Lambert conformal conic sheet of 3 x 4 degrees drawn

@@ -75,4 +75,21 @@ TEST(WholeFile, RefusesFoldersLinkLoopsAndMissingFolders)
     EXPECT_EQ(2, entries(folder));
 }
 
+TEST(WholeFile, ANameThatLeadsToAPipeIsWrittenStraight)
+{
+    // /proc/self/fd/N of a pipe is a link whose text, "pipe:[1234]", names
+    // no file; the kernel opens the pipe itself by the link's name.
+    int ends[2];
+    ASSERT_EQ(0, ::pipe(ends));
+    std::string name = "/proc/self/fd/" + std::to_string(ends[1]);
+    tooling::write_failure failure;
+    EXPECT_TRUE(tooling::write_whole(name, "through the pipe\n", failure))
+        << static_cast<int>(failure.step) << " " << failure.code;
+    ::close(ends[1]);
+    char got[64] = {};
+    EXPECT_EQ(17, ::read(ends[0], got, sizeof got));
+    EXPECT_EQ("through the pipe\n", std::string(got));
+    ::close(ends[0]);
+}
+
 }  // namespace

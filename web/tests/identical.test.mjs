@@ -173,7 +173,8 @@ test("lsqcal on a point list, in every report form and on refused lists", async 
 });
 
 // blockexport on the coefficient files the calibrators wrote, in each
-// output form the map size alone allows, and on odd arguments.
+// output form the map size alone allows, on dense grids, and on odd
+// arguments.
 test("blockexport on the written coefficient files", async (t) => {
   const blocks = ["rectcal", "rectfree", "conecal", "quadcal", "lsqcal"]
     .flatMap((program) => [...(written_blocks.get(program) ?? new Map()).values()]);
@@ -185,6 +186,17 @@ test("blockexport on the written coefficient files", async (t) => {
       ["--size", "1200x900", "--world", "-o", "map.pgw", "map.txt"],
       ["--size", "1200x900", "--gcps", "--grid", "7", "map.txt"]]) {
       requests.push({ args, files: { "map.txt": bytes } });
+    }
+  }
+  // Dense grids on maps of several sizes: every control point's pixel is
+  // a sine, which both builds must round alike.
+  for (const bytes of blocks.slice(0, 3)) {
+    for (const size of ["4000x3000", "9000x9736", "3x3", "1x1", "12345x678"]) {
+      for (const grid of ["33", "50", "77", "99", "100"]) {
+        requests.push({ args: ["--size", size, "--points", "--grid", grid, "-o", "map.points", "map.txt"],
+          files: { "map.txt": bytes } });
+      }
+      requests.push({ args: ["--size", size, "--gcps", "--grid", "64", "map.txt"], files: { "map.txt": bytes } });
     }
   }
   for (const args of [[], ["--help"], ["--version"], ["map.txt"], ["--bogus"],

@@ -8,13 +8,13 @@
 
 #include <string>
 
+#include "map_size.h"
 #include "svg.h"
 
 struct blockview_options {
     std::string block_path;   // the coefficient file
-    std::string image_path;   // the map image, empty when not given
+    tooling::map_source map;  // --image and --size
     std::string output_path;  // empty: standard output
-    int width = 0, height = 0;  // pixels; 0 when --size is not given
     double step = 0;            // degrees; 0 when --step is not given
     std::string step_text;      // --step as typed, for messages
     unsigned layers = all_layers;  // layer bits (svg.h) to draw
@@ -32,14 +32,8 @@ struct blockview_options {
 //   "--step 0.25" -> 0.25            "--step -1" -> error
 //   "--step 1e999" -> error: out of range
 //   "--layers graticule,labels" -> layer_graticule | layer_labels
-bool parse_options(int argc, const char* const* argv, blockview_options& options,
-                   std::string& error);
-
-// What one option (--image, --size, --step, --layers, -o, --output) with
-// its value sets in options; false with error set for a refused value, as
-// parse_options says. blockexport reads --image and --size with it.
-bool read_blockview_option(const std::string& name, const std::string& value,
-                          blockview_options& options, std::string& error);
+bool parse_blockview_options(int argc, const char* const* argv, blockview_options& options,
+                             std::string& error);
 
 // The text of --help.
 extern const char* const blockview_usage;
