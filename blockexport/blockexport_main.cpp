@@ -19,6 +19,8 @@
 #include "usable_area.h"
 #include "xml_text.h"
 
+using namespace velorin;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "portable_math.h"
 
+namespace velorin {
+
 namespace {
 
 constexpr double half_pi = 1.57079632679489661923;  // radians
@@ -37,3 +39,5 @@ std::vector<ground_control_point> sample_control_points(const calibration& c, in
     }
     return points;
 }
+
+}  // namespace velorin

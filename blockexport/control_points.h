@@ -16,6 +16,8 @@
 
 #include "calibration.h"
 
+namespace velorin {
+
 // From a model pixel coordinate to GDAL's pixel or line coordinate.
 constexpr double gdal_from_model = 0.5;
 
@@ -53,3 +55,5 @@ std::vector<double> side_positions(int size, int per_side);
 //   9.8995, 48.3005
 std::vector<ground_control_point> sample_control_points(const calibration& c, int width,
                                                         int height, int per_side);
+
+}  // namespace velorin

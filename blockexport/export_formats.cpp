@@ -4,6 +4,8 @@
 
 #include "xml_text.h"
 
+namespace velorin {
+
 const char wgs84_wkt[] =
     "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563,"
     "AUTHORITY[\"EPSG\",\"7030\"]],AUTHORITY[\"EPSG\",\"6326\"]],"
@@ -103,3 +105,5 @@ std::string gcp_list_text(const std::vector<ground_control_point>& points)
                 exact_decimal(p.longitude) + " " + exact_decimal(p.latitude) + "\n";
     return text;
 }
+
+}  // namespace velorin

@@ -11,6 +11,8 @@
 #include "control_points.h"
 #include "image_bands.h"
 
+namespace velorin {
+
 // WGS84 (EPSG:4326) in OGC WKT 1, on one line, as GDAL writes it.
 extern const char wgs84_wkt[];
 
@@ -63,3 +65,5 @@ std::string points_text(const std::vector<ground_control_point>& points);
 // gdal_translate takes them.
 //   pixel 500, line 400, 9.3995, 48.7005 -> "-gcp 500 400 9.3995 48.7005"
 std::string gcp_list_text(const std::vector<ground_control_point>& points);
+
+}  // namespace velorin

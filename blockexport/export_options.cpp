@@ -6,6 +6,8 @@
 
 #include "command_line.h"
 
+namespace velorin {
+
 namespace {
 
 std::string lower_extension(const std::string& path)
@@ -152,3 +154,5 @@ bool parse_export_options(int argc, const char* const* argv, export_options& opt
     }
     return true;
 }
+
+}  // namespace velorin

@@ -12,6 +12,8 @@
 
 #include "map_size.h"
 
+namespace velorin {
+
 // What blockexport writes.
 enum class output_kind {
     none,    // not chosen (a usage error once options are read)
@@ -62,3 +64,5 @@ bool parse_export_options(int argc, const char* const* argv, export_options& opt
 
 // The text of --help.
 extern const char* const blockexport_usage;
+
+}  // namespace velorin

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 
+namespace velorin {
+
 namespace {
 
 constexpr unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -211,3 +213,5 @@ bool read_image_bands(const std::string& path, image_bands& bands, std::string& 
             "files only; for other images use --gcps with gdal_translate";
     return false;
 }
+
+}  // namespace velorin

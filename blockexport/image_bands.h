@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace velorin {
+
 // GDAL's colour interpretation of a band, as a VRT names it.
 enum class band_colour { gray, red, green, blue, alpha, palette };
 
@@ -38,3 +40,5 @@ struct image_bands {
 //   a 2-bit palette PNG with 3 entries and tRNS 00 -> Byte, {Palette},
 //   entries with alpha 0, 255, 255
 bool read_image_bands(const std::string& path, image_bands& bands, std::string& error);
+
+}  // namespace velorin

@@ -4,6 +4,8 @@
 
 #include "whole_file.h"
 
+namespace velorin {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -81,3 +83,5 @@ bool write_outputs(const std::vector<output_file>& outputs, std::string& error)
             return fail(outputs[i]);
     return true;
 }
+
+}  // namespace velorin

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace velorin {
+
 // A file to write: its name as the user gave it or as derived, and its bytes.
 struct output_file {
     std::string path;
@@ -50,3 +52,5 @@ bool check_outputs(const std::vector<output_file>& outputs, const std::vector<ke
 // removes the temporary files, and leaves every output that was not yet
 // renamed as it was.
 bool write_outputs(const std::vector<output_file>& outputs, std::string& error);
+
+}  // namespace velorin

@@ -10,6 +10,8 @@
 
 #include "block_format.h"
 
+namespace velorin {
+
 namespace {
 
 // The keys in the order of block_keys: the four vectors, then A.
@@ -374,3 +376,5 @@ bool read_block_file(const std::string& path, calibration& result, std::string& 
     text.resize(got);
     return parse_block(text, path, result, error, accepted);
 }
+
+}  // namespace velorin

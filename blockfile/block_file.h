@@ -26,6 +26,8 @@
 
 #include "calibration.h"
 
+namespace velorin {
+
 // Which coefficient values a reader accepts.
 enum class coefficients {
     finite,  // a model to evaluate: Inf or NaN refused, naming the value
@@ -61,3 +63,5 @@ bool parse_block(const std::string& text, const std::string& file_name,
 // not a coefficient file", a longer file the message above.
 bool read_block_file(const std::string& path, calibration& result,
                      std::string& error, coefficients accepted = coefficients::finite);
+
+}  // namespace velorin

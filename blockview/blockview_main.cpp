@@ -17,6 +17,8 @@
 #include "usable_area.h"
 #include "whole_file.h"
 
+using namespace velorin;
+
 namespace {
 
 using tooling::status_done;

@@ -4,6 +4,8 @@
 
 #include "command_line.h"
 
+namespace velorin {
+
 namespace {
 
 constexpr double largest_step = 90.0;    // degrees
@@ -112,3 +114,5 @@ bool parse_blockview_options(int argc, const char* const* argv, blockview_option
     options.version = line.version;
     return true;
 }
+
+}  // namespace velorin

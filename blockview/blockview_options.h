@@ -11,6 +11,8 @@
 #include "map_size.h"
 #include "svg.h"
 
+namespace velorin {
+
 struct blockview_options {
     std::string block_path;   // the coefficient file
     tooling::map_source map;  // --image and --size
@@ -37,3 +39,5 @@ bool parse_blockview_options(int argc, const char* const* argv, blockview_option
 
 // The text of --help.
 extern const char* const blockview_usage;
+
+}  // namespace velorin

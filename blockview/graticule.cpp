@@ -8,6 +8,8 @@
 #include "calibration.h"
 #include "pixel.h"
 
+namespace velorin {
+
 namespace {
 
 constexpr int trace_samples = 1025;    // samples along one traced line
@@ -254,3 +256,5 @@ std::string degrees_minutes(double degrees, bool latitude)
         std::snprintf(text, sizeof text, "%lld\u00b0%02lld'%c", whole, minutes, hemisphere);
     return text;
 }
+
+}  // namespace velorin

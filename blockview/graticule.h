@@ -9,6 +9,8 @@
 #include "block_file.h"
 #include "usable_area.h"
 
+namespace velorin {
+
 // A point in model pixels: X to the right, Y down; pixel (0, 0) is the
 // centre of the top left pixel, so the image covers -0.5 .. width - 0.5.
 struct pixel_point {
@@ -66,3 +68,5 @@ std::vector<grid_line> trace_graticule(const calibration& c, int width, int heig
 //   48.5 lat -> "48°30'N"   9.0 lon -> "9°00'E"   -0.25 lon -> "0°15'W"
 //   47.99999 lat -> "48°00'N" (the seconds carry)   10.0041667 -> "10°00'15\"E"
 std::string degrees_minutes(double degrees, bool latitude);
+
+}  // namespace velorin

@@ -4,6 +4,8 @@
 
 #include "whole_file.h"
 
+namespace velorin {
+
 bool write_whole(const std::string& path, const std::string& text, std::string& error)
 {
     tooling::write_failure failure;
@@ -35,3 +37,5 @@ bool reference_found(const std::string& reference, const std::string& output)
                                      : fs::absolute(output, failed).parent_path();
     return !failed && fs::exists((folder / reference).lexically_normal(), failed);
 }
+
+}  // namespace velorin

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace velorin {
+
 // Writes text to the file at path whole or not at all (tooling's
 // whole_file.h: a temporary file renamed over it, links followed, the mode
 // kept; a pipe or a terminal written straight). On failure returns false
@@ -24,3 +26,5 @@ std::string image_reference(const std::string& image, const std::string& output)
 // Whether the reference from the folder of output (the working folder for
 // standard output) names an existing file.
 bool reference_found(const std::string& reference, const std::string& output);
+
+}  // namespace velorin

@@ -6,6 +6,8 @@
 #include "calibration.h"
 #include "pixel.h"
 
+namespace velorin {
+
 round_trip_grid sample_round_trip(const calibration& c, int width, int height)
 {
     round_trip_grid grid;
@@ -40,3 +42,5 @@ int round_trip_class(double distance)
         return round_trip_classes - 1;
     return k;
 }
+
+}  // namespace velorin

@@ -9,6 +9,8 @@
 
 #include "block_file.h"
 
+namespace velorin {
+
 constexpr int round_trip_cells = 100;  // cells along each side of the image, at most
 
 // Distances per cell, row by row from the top; cell (column, row) covers
@@ -37,3 +39,5 @@ constexpr double round_trip_bounds[round_trip_classes - 1] = {0.5, 1, 2, 5, 10, 
 
 // Class of a distance in pixels: 0.2 -> 0, 0.5 -> 1, 3 -> 3, 20 -> 6, NaN -> 6.
 int round_trip_class(double distance);
+
+}  // namespace velorin

@@ -7,6 +7,8 @@
 #include "pixel.h"
 #include "xml_text.h"
 
+namespace velorin {
+
 namespace {
 
 // Look of the overlay. Sizes that grow with the map are fractions of its
@@ -382,3 +384,5 @@ std::string render_svg(const overlay_picture& picture)
     out += "</svg>\n";
     return out;
 }
+
+}  // namespace velorin

@@ -19,6 +19,8 @@
 #include "graticule.h"
 #include "round_trip.h"
 
+namespace velorin {
+
 // The layers, as bits of overlay_picture::layers.
 constexpr unsigned layer_graticule = 1;
 constexpr unsigned layer_labels = 2;
@@ -58,3 +60,5 @@ std::string render_svg(const overlay_picture& picture);
 // - . _ ~ / are written %XX (upper-case hex):
 //   "maps/Blatt 12#a.png" -> "maps/Blatt%2012%23a.png"
 std::string path_as_uri(const std::string& path);
+
+}  // namespace velorin

@@ -6,6 +6,8 @@
 #include "block_format.h"
 #include "calibrator_state.h"
 
+namespace velorin {
+
 namespace {
 
 // Appends text to result_text, cut rather than written past its end.
@@ -46,3 +48,5 @@ void block_append_a(double a)
     write_a_line(value_text, value_text_size, a);
     append(value_text);
 }
+
+}  // namespace velorin

@@ -14,6 +14,8 @@
 
 #include <cstddef>
 
+namespace velorin {
+
 // Starts a block in the calibrator's storage of size (at least 1) bytes:
 // result_text
 // points there from now on and holds the empty string; the first vector
@@ -34,3 +36,5 @@ void block_append_a(double a);
 //   100 -> " 1.0000000000E+02"   -0.0 -> " 0.0000000000E+00"
 //   1e-100 -> "1.0000000000E-100" (the width pads, never cuts)
 void format_block_value(double v);
+
+}  // namespace velorin

@@ -1,5 +1,7 @@
 #include "calibrator_state.h"
 
+namespace velorin {
+
 double equation_matrix[matrix_rows][matrix_columns];
 double solution[matrix_rows];
 char value_text[value_text_size];
@@ -10,3 +12,5 @@ char no_block[1] = "";
 }  // namespace
 char* result_text = no_block;
 std::size_t result_text_size = sizeof no_block;
+
+}  // namespace velorin

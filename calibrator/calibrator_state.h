@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace velorin {
+
 // Augmented matrices of the solver: a system of n unknowns uses rows 0..n-1,
 // coefficients in columns 0..n-1 and the right-hand side in column n.
 constexpr int matrix_rows = 9;
@@ -37,3 +39,5 @@ extern std::size_t result_text_size;
 // characters, so the line is never cut however odd the value.
 constexpr std::size_t value_text_size = 360;
 extern char value_text[value_text_size];
+
+}  // namespace velorin

@@ -14,6 +14,8 @@
 #include "input.h"
 #include "program.h"
 
+namespace velorin {
+
 namespace {
 
 // Reads the next white-space separated word into name, as "%s" does:
@@ -197,3 +199,5 @@ int finish_calibration(bool fitted, const calibrated_model& model, double a,
     save_result();
     return status_done;
 }
+
+}  // namespace velorin

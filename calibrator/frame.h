@@ -10,10 +10,11 @@
 #include "banner.h"
 #include "position.h"
 
+namespace velorin {
+
 // The model functions a calibrator hands to the test loops.
 using geo_to_pixel = int32_t (*)(double latitude, double longitude);
 using pixel_to_geo = double (*)(double x, double y);
-
 
 // Prints "\n\aEquations have no solution, perhaps illegal parameters?\n",
 // the last words of a calibration whose fit failed. The dialogue then
@@ -63,3 +64,5 @@ void save_result();
 // positions shown in the given form, then save_result, and status_done.
 int finish_calibration(bool fitted, const calibrated_model& model, double a,
                        position_closing closing);
+
+}  // namespace velorin

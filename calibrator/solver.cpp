@@ -1,5 +1,7 @@
 #include "solver.h"
 
+namespace velorin {
+
 namespace {
 
 // The magnitude by which rows are ordered: -x for x < 0, x otherwise (a
@@ -61,3 +63,5 @@ int solve_system(matrix_row* a, int n)
     }
     return 0;
 }
+
+}  // namespace velorin

@@ -2,6 +2,8 @@
 
 #include "output.h"
 
+namespace velorin {
+
 void print_banner(const char* title, const char* second_title)
 {
     output_literal("*******************************************************************\n"
@@ -14,3 +16,5 @@ void print_banner(const char* title, const char* second_title)
                    "*******************************************************************\n\n");
     output_done();
 }
+
+}  // namespace velorin

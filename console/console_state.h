@@ -6,6 +6,8 @@
 // alone read and write them.
 #pragma once
 
+namespace velorin {
+
 // Raised by read_pixel and read_angle when a line begins with "E" or "e";
 // they never clear it. Each dialogue loop clears it before its first prompt
 // and tests it after its entries.
@@ -19,3 +21,5 @@ extern bool input_ended;
 // Name of the running program, for the one-line message on standard error
 // when standard output could not be written; set by run_program.
 extern const char* program_name;
+
+}  // namespace velorin

@@ -12,6 +12,8 @@
 #include "output.h"
 #include "plain_number.h"
 
+namespace velorin {
+
 namespace {
 
 // The value a degrees field keeps when the line does not supply it; far
@@ -270,3 +272,5 @@ void scan_angle_fields(const char* text, double& degrees, double& minutes, doubl
         *field = value;
     }
 }
+
+}  // namespace velorin

@@ -10,6 +10,8 @@
 
 #include "input.h"
 
+namespace velorin {
+
 // The bounds every entry of the suite passes to read_angle, in degrees:
 // latitudes within -90..90, longitudes within -180..180, both inclusive.
 constexpr double latitude_limit = 90.0;
@@ -86,3 +88,5 @@ enum class line_verdict {
 //   "47 30" (no line end yet), "E\n", "1e5\n" -> not_plain
 line_verdict judge_buffered_angle(const char* text, const char* limit, double low, double high,
                                   double& value, const char*& line_end);
+
+}  // namespace velorin

@@ -6,6 +6,8 @@
 
 #include "output.h"
 
+namespace velorin {
+
 namespace {
 
 // Bytes read from the source and not yet taken by the dialogue.
@@ -130,3 +132,4 @@ void input_from_memory(const char* data, std::size_t size)
     source_ended = false;
 }
 
+}  // namespace velorin

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace velorin {
+
 // One line of the dialogue: at most line_size - 1 characters of text and a
 // terminating zero. The line end is not part of the text. A line may hold
 // zero bytes and carriage returns; they are ordinary characters.
@@ -49,3 +51,5 @@ int read_char();
 // (which must outlive the reading); the reader then starts afresh and
 // reports the end of input after the block.
 void input_from_memory(const char* data, std::size_t size);
+
+}  // namespace velorin

@@ -10,6 +10,8 @@
 
 #include "console_state.h"
 
+namespace velorin {
+
 namespace {
 
 // Text composed and not yet handed to stdout.
@@ -164,3 +166,5 @@ void release_output()
     hand_on(false);
     output_held = false;
 }
+
+}  // namespace velorin

@@ -12,6 +12,8 @@
 
 #include <cstddef>
 
+namespace velorin {
+
 // Room of the buffer; also the most text a single reservation may ask for.
 constexpr std::size_t output_buffer_size = 262144;
 
@@ -51,3 +53,5 @@ void hold_output();
 
 // Back to handing every routine's text on at once (for tests).
 void release_output();
+
+}  // namespace velorin

@@ -8,6 +8,8 @@
 #include "fixed_format.h"
 #include "output.h"
 
+namespace velorin {
+
 namespace {
 
 // x truncated toward zero, for x >= 0 (or not a number): below 2^52 by the
@@ -170,3 +172,5 @@ void print_position(double latitude, double longitude, position_closing closing)
     output_commit(text + format_position(text, latitude, longitude, closing));
     output_done();
 }
+
+}  // namespace velorin

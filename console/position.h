@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace velorin {
+
 // What follows the longitude's seconds; each program always uses one form.
 enum class position_closing {
     standard,   // "W):" / "E):"   conecal, rectcal, rectfree
@@ -48,3 +50,5 @@ struct dms {
     double seconds;
 };
 dms decompose_angle(double v);
+
+}  // namespace velorin

@@ -11,6 +11,8 @@
 #include "console_state.h"
 #include "input.h"
 
+namespace velorin {
+
 namespace {
 
 // Bytes of an offending argument quoted in the usage message; the rest is
@@ -151,3 +153,5 @@ void end_on_lost_input()
     output_delivered();
     std::exit(status_failed);
 }
+
+}  // namespace velorin

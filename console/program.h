@@ -5,6 +5,8 @@
 // status_failed, status_usage.
 #include "exit_status.h"
 
+namespace velorin {
+
 // What a program says about itself on its command line.
 struct program_texts {
     const char* name;          // "conecal"
@@ -50,3 +52,5 @@ void prepare_program(const char* name);
 // The end of a calibrator whose standard input ended before its file was
 // written: a line end, then the end with status 1 and no pause.
 [[noreturn]] void end_on_lost_input();
+
+}  // namespace velorin

@@ -3,6 +3,8 @@
 // by hand asks these, so that all of them agree with "%s" and "%lf".
 #pragma once
 
+namespace velorin {
+
 // White space as "%s" and "%lf" skip it: blank, tab, line feed, vertical
 // tab, form feed and carriage return. c is a character value as read_char
 // gives it (0..255), or -1 for the end of input, which is not blank.
@@ -18,3 +20,5 @@ constexpr bool is_digit(int c)
 {
     return c >= '0' && c <= '9';
 }
+
+}  // namespace velorin

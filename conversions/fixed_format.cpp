@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace velorin {
+
 namespace {
 
 __extension__ typedef unsigned __int128 wide;
@@ -259,3 +261,5 @@ int format_fixed(char* out, std::size_t size, double v, int decimals)
     *end = '\0';
     return static_cast<int>(end - out);
 }
+
+}  // namespace velorin

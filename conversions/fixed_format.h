@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace velorin {
+
 // Room for any double with up to 6 decimals: a sign, 309 digits, the point,
 // the decimals and the terminating zero.
 constexpr std::size_t fixed_text_size = 320;
@@ -132,3 +134,5 @@ inline char* append_two_digits(char* out, unsigned part)
     std::memcpy(out, digit_pairs + 2 * part, 2);
     return out + 2;
 }
+
+}  // namespace velorin

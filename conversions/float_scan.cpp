@@ -6,6 +6,8 @@
 
 #include "characters.h"
 
+namespace velorin {
+
 namespace {
 
 char lower(char c)
@@ -418,3 +420,5 @@ const char* scan_double_field(const char* p, double& value)
         return nullptr;
     return p;
 }
+
+}  // namespace velorin

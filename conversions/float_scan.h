@@ -3,6 +3,8 @@
 // to the same doubles as the native programs on glibc do.
 #pragma once
 
+namespace velorin {
+
 // Reads one "%lf" field of the text at p exactly as glibc's sscanf does:
 // white space is skipped, then the longest text that may belong to a
 // number is taken, by these rules (letters in either case):
@@ -21,3 +23,5 @@
 //   "1.5.5"  -> 1.5, ends before ".5"     "infx" -> inf, ends before "x"
 //   "nan(1)" -> nan, ends before "(1)"    "0x", "-", ".e5", "infinit" -> fails
 const char* scan_double_field(const char* p, double& value);
+
+}  // namespace velorin

@@ -11,6 +11,8 @@
 
 #include "characters.h"
 
+namespace velorin {
+
 // Reads a plain decimal number at p: an optional sign, digits with an
 // optional decimal mark, at least one digit ("47", "-0.5", "12.", ".5").
 // The decimal mark is the point, and also the comma when comma_is_point.
@@ -134,3 +136,5 @@ template <bool comma_is_point>
     value = negative ? -magnitude : magnitude;
     return q;
 }
+
+}  // namespace velorin

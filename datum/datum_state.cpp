@@ -1,5 +1,7 @@
 #include "datum_state.h"
 
+namespace velorin {
+
 geo_position ed50_position;
 geo_position wgs84_position;
 geo_position ed50_batch[position_batch_size];
@@ -13,3 +15,5 @@ int record_decimals = 6;
 bool record_header_given = false;
 long records_read = 0;
 long records_failed = 0;
+
+}  // namespace velorin

@@ -3,6 +3,8 @@
 
 #include "ed50.h"
 
+namespace velorin {
+
 // The position typed in the current round, on ED50; written by the
 // converter's dialogue, read by ed50_to_wgs84.
 extern geo_position ed50_position;
@@ -51,3 +53,5 @@ extern bool record_header_given;
 // record conversion, read for the count at the end.
 extern long records_read;
 extern long records_failed;
+
+}  // namespace velorin

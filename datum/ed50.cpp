@@ -1,5 +1,7 @@
 #include "ed50.h"
 
+namespace velorin {
+
 namespace {
 
 constexpr double reference_latitude = 52.0;   // degrees
@@ -34,3 +36,5 @@ void ed50_to_wgs84(const geo_position& ed50, geo_position& wgs84)
     wgs84.latitude = ed50.latitude + d_lat / seconds_per_degree;
     wgs84.longitude = ed50.longitude + d_lon / seconds_per_degree;
 }
+
+}  // namespace velorin

@@ -13,6 +13,8 @@
 // computes without a limit.
 #pragma once
 
+namespace velorin {
+
 // A geographic position in decimal degrees, latitude positive north,
 // longitude positive east.
 struct geo_position {
@@ -30,3 +32,5 @@ void ed50_to_wgs84(const geo_position& ed50, geo_position& wgs84);
 // The dialogue of ed50conv: reads ED50 positions and shows the WGS84 ones
 // until the exit answer or the end of input. Returns 0.
 int ed50conv_dialogue();
+
+}  // namespace velorin

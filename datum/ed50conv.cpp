@@ -8,6 +8,8 @@
 #include "position.h"
 #include "position_batch.h"
 
+namespace velorin {
+
 int ed50conv_dialogue()
 {
     // Every byte the converter writes goes through the output buffer, so it
@@ -42,3 +44,5 @@ int ed50conv_dialogue()
     output_flush();
     return 0;
 }
+
+}  // namespace velorin

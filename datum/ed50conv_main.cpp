@@ -5,6 +5,8 @@
 #include "program.h"
 #include "records.h"
 
+using namespace velorin;
+
 namespace {
 
 program_texts texts()

@@ -8,6 +8,8 @@
 #include "input.h"
 #include "output.h"
 
+namespace velorin {
+
 namespace {
 
 // Copies a literal text (without its terminating zero) to out.
@@ -65,3 +67,5 @@ void convert_batch(int count)
         output_commit(out);
     }
 }
+
+}  // namespace velorin

@@ -8,6 +8,8 @@
 
 #include "position.h"
 
+namespace velorin {
+
 // The converter's dialogue texts, which the ordinary rounds print and the
 // batch composes.
 constexpr char ed50_latitude_prompt[] = "\nED50-Latitude  : ";
@@ -26,3 +28,5 @@ int take_buffered_positions();
 // that many ordinary rounds. The positions are converted all at once before
 // any is shown, so that the processor works on several at a time.
 void convert_batch(int count);
+
+}  // namespace velorin

@@ -6,6 +6,8 @@
 #include "float_scan.h"
 #include "plain_number.h"
 
+namespace velorin {
+
 namespace {
 
 // A number longer than this, digits and decimal mark, is no angle anyone
@@ -199,3 +201,5 @@ angle_fault read_record_angle(const char* text, const char* end, coordinate whic
     value = angle;
     return angle_fault::none;
 }
+
+}  // namespace velorin

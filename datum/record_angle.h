@@ -2,6 +2,8 @@
 // longitude, and nothing else. Pure code, no process-wide state.
 #pragma once
 
+namespace velorin {
+
 // Which coordinate a field holds: it chooses the hemisphere letters and the
 // bounds.
 enum class coordinate {
@@ -51,3 +53,5 @@ enum class angle_fault {
 // leaves value as it was.
 angle_fault read_record_angle(const char* text, const char* end, coordinate which,
                               bool comma_is_point, double& value);
+
+}  // namespace velorin

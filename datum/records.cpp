@@ -17,6 +17,8 @@
 #include "program.h"
 #include "record_angle.h"
 
+namespace velorin {
+
 const char records_usage[] =
     "       ed50conv --records [--header] [--fields=LAT,LON] [--decimals=N] [FILE...]\n";
 
@@ -654,3 +656,5 @@ int ed50conv_records(int argc, char** argv)
                      records_read);
     return all_read && records_failed == 0 ? status_done : status_failed;
 }
+
+}  // namespace velorin

@@ -3,6 +3,8 @@
 // by the WGS84 ones, everything else passed through.
 #pragma once
 
+namespace velorin {
+
 // The usage line and the words of --help about the record mode.
 extern const char records_usage[];
 extern const char records_help[];
@@ -35,3 +37,5 @@ extern const char records_help[];
 // A line longer than record_line_limit is written as "*" alone. At the end,
 // "ed50conv: 2 of 1000 records failed" when any did.
 int ed50conv_records(int argc, char** argv);
+
+}  // namespace velorin

@@ -25,6 +25,8 @@
 #include "session_texts.h"
 #include "transcript.h"
 
+namespace velorin {
+
 namespace {
 
 std::string example_text(const std::string& name)
@@ -250,3 +252,5 @@ TEST(Ed50convExample, EveryPositionWithin20MetresOfProj)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -12,6 +12,8 @@
 #include "block.h"
 #include "calibrator_state.h"
 
+using namespace velorin;
+
 // Room for the largest block, as the polynomial calibrators give it.
 constexpr std::size_t block_storage_size = 4096;
 char block_storage[block_storage_size];

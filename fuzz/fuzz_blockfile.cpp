@@ -12,6 +12,8 @@
 #include "block_file.h"
 #include "block_format.h"
 
+using namespace velorin;
+
 namespace {
 
 // The longest message: the name, a line number, the longest text around

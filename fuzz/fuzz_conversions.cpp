@@ -19,6 +19,8 @@
 #include "input.h"
 #include "reference_angle.h"
 
+using namespace velorin;
+
 namespace {
 
 void check(bool property)
@@ -31,7 +33,6 @@ bool same_double(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
-
 
 }  // namespace
 

@@ -11,6 +11,8 @@
 #include "entry.h"
 #include "input.h"
 
+using namespace velorin;
+
 namespace {
 
 void check(bool property)

@@ -11,6 +11,8 @@
 
 #include "position.h"
 
+using namespace velorin;
+
 namespace {
 
 void check(bool property)

@@ -13,6 +13,8 @@
 
 #include "record_angle.h"
 
+using namespace velorin;
+
 namespace {
 
 void check(bool property)

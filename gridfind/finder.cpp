@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-namespace gridfind {
+namespace velorin::gridfind {
 
 namespace {
 
@@ -1154,4 +1154,4 @@ bool find_crossings(const image_view& image, const find_request& request, find_r
     return true;
 }
 
-}  // namespace gridfind
+}  // namespace velorin::gridfind

@@ -15,7 +15,7 @@
 
 #include "calibration.h"
 
-namespace gridfind {
+namespace velorin::gridfind {
 
 // The pixels the finder looks at: one ink value per pixel (0 paper, 255
 // full ink), row after row from the top. Not owned.
@@ -121,4 +121,4 @@ bool measure_crossing(const image_view& image, double x, double y, double parall
                       double parallel_dy, double meridian_dx, double meridian_dy,
                       const measure_settings& settings, crossing& result);
 
-}  // namespace gridfind
+}  // namespace velorin::gridfind

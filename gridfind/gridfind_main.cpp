@@ -20,6 +20,8 @@
 #include "point_list.h"
 #include "start_points.h"
 
+using namespace velorin;
+
 namespace {
 
 using tooling::status_done;

@@ -6,7 +6,7 @@
 #include "point_list.h"
 #include "whole_file.h"
 
-namespace gridfind {
+namespace velorin::gridfind {
 
 const char* const usage_text =
     "Usage: gridfind --step LAT[,LON] (--points START | --block BLOCKFILE)\n"
@@ -201,4 +201,4 @@ bool parse_options(int argc, const char* const* argv, options& result, std::stri
     return true;
 }
 
-}  // namespace gridfind
+}  // namespace velorin::gridfind

@@ -9,7 +9,7 @@
 
 #include "finder.h"
 
-namespace gridfind {
+namespace velorin::gridfind {
 
 enum class report_format { none, csv, json };
 
@@ -39,4 +39,4 @@ bool parse_options(int argc, const char* const* argv, options& result, std::stri
 // The text of --help.
 extern const char* const usage_text;
 
-}  // namespace gridfind
+}  // namespace velorin::gridfind

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace gridfind {
+namespace velorin::gridfind {
 
 std::string degrees_text(double degrees)
 {
@@ -124,4 +124,4 @@ std::string json_report(const find_result& result, const std::string& image_name
     return out;
 }
 
-}  // namespace gridfind
+}  // namespace velorin::gridfind

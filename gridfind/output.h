@@ -6,7 +6,7 @@
 
 #include "finder.h"
 
-namespace gridfind {
+namespace velorin::gridfind {
 
 // A degree value of a crossing as the point lines carry it: at most nine
 // decimals, trailing zeros dropped, never "-0".
@@ -28,4 +28,4 @@ std::string csv_report(const find_result& result);
 std::string json_report(const find_result& result, const std::string& image_name,
                         const graticule_step& step);
 
-}  // namespace gridfind
+}  // namespace velorin::gridfind

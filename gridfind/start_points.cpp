@@ -4,7 +4,7 @@
 
 #include "output.h"
 
-namespace gridfind {
+namespace velorin::gridfind {
 
 bool starts_from_points(const point_list& list, const graticule_step& step,
                         const std::string& name, std::vector<start_crossing>& starts,
@@ -43,4 +43,4 @@ bool starts_from_points(const point_list& list, const graticule_step& step,
     return errors.empty();
 }
 
-}  // namespace gridfind
+}  // namespace velorin::gridfind

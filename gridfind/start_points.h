@@ -7,7 +7,7 @@
 #include "finder.h"
 #include "point_list.h"
 
-namespace gridfind {
+namespace velorin::gridfind {
 
 // Largest distance in degrees of a start's latitude or longitude from a
 // multiple of the step (about 0.4 m on the ground): more is a typo or a
@@ -23,4 +23,4 @@ bool starts_from_points(const point_list& list, const graticule_step& step,
                         const std::string& name, std::vector<start_crossing>& starts,
                         std::vector<std::string>& errors);
 
-}  // namespace gridfind
+}  // namespace velorin::gridfind

@@ -15,7 +15,7 @@
 
 #include "ink.h"
 
-namespace imageio {
+namespace velorin::imageio {
 
 namespace {
 
@@ -596,4 +596,4 @@ bool read_image_file(const std::string& path, ink_image& image, std::string& err
     return decode_image(bytes, path, image, error);
 }
 
-}  // namespace imageio
+}  // namespace velorin::imageio

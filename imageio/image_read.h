@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace imageio {
+namespace velorin::imageio {
 
 enum class image_format { png, jpeg, tiff };
 
@@ -75,4 +75,4 @@ bool read_image_file(const std::string& path, ink_image& image, std::string& err
 // ("is a directory", "larger than 2 GiB").
 bool read_whole_file(const std::string& path, std::string& bytes, std::string& error);
 
-}  // namespace imageio
+}  // namespace velorin::imageio

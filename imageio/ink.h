@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace imageio {
+namespace velorin::imageio {
 
 // Ink of a colour on white paper: 255 minus its luminance (the weights of
 // JPEG's Y, 0.299 R + 0.587 G + 0.114 B, rounded), with a transparent
@@ -20,4 +20,4 @@ inline std::uint8_t ink_of(unsigned r, unsigned g, unsigned b, unsigned alpha = 
     return static_cast<std::uint8_t>(255u - v);
 }
 
-}  // namespace imageio
+}  // namespace velorin::imageio

@@ -22,6 +22,8 @@
 #include "pixel.h"
 #include "position.h"
 
+using namespace velorin;
+
 namespace {
 
 // Copies text into out as snprintf does; returns the text's length.

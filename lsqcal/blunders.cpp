@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace velorin {
+
 namespace {
 
 // Hints named per blunder at most.
@@ -203,3 +205,5 @@ std::vector<blunder> find_blunders(const std::vector<point_reading>& points,
               [](const blunder& a, const blunder& b) { return a.point < b.point; });
     return found;
 }
+
+}  // namespace velorin

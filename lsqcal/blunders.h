@@ -8,6 +8,8 @@
 #include "calibration_fit.h"
 #include "point_list.h"
 
+namespace velorin {
+
 // A point is a blunder when its standardised leave-one-out distance
 // (point_fit::loo_score) exceeds this many times the median of all points'
 // and its leave-one-out distance exceeds blunder_floor. For reading noise
@@ -54,3 +56,5 @@ std::vector<blunder> find_blunders(const std::vector<point_reading>& points,
 // to the whole second: 48.25 latitude -> "48:15:00N"; -9.2501 longitude ->
 // "9:15:00W"; 47.99999 -> "48:00:00N" (the seconds carry).
 std::string dms_text(double degrees, angle_kind kind);
+
+}  // namespace velorin

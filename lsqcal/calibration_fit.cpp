@@ -8,6 +8,8 @@
 #include "angle.h"
 #include "vector_roles.h"
 
+namespace velorin {
+
 namespace {
 
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
@@ -555,3 +557,5 @@ bool fit_calibration(const std::vector<point_reading>& points, const std::vector
     measure_points(points, in_fit, chosen[poly_x], chosen[poly_y], result);
     return true;
 }
+
+}  // namespace velorin

@@ -13,6 +13,8 @@
 #include "point_list.h"
 #include "polynomial_fit.h"
 
+namespace velorin {
+
 enum class model_request {
     automatic,  // biquadratic from 9 points on, affine below
     affine,
@@ -122,3 +124,5 @@ double ground_distance(double lat1, double lon1, double lat2, double lon2);
 
 // Describes a point for a message: "point 3 (line 7)", numbered from 1.
 std::string point_name(const std::vector<point_reading>& points, int index);
+
+}  // namespace velorin

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace velorin {
+
 namespace {
 
 constexpr double infinite = std::numeric_limits<double>::infinity();
@@ -142,3 +144,5 @@ least_squares_result solve_least_squares(const column_matrix& a, const std::vect
     result.full_rank = true;
     return result;
 }
+
+}  // namespace velorin

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace velorin {
+
 // A column-major matrix of rows x cols doubles: element (r, c) is
 // values[c * rows + r].
 struct column_matrix {
@@ -45,3 +47,5 @@ struct least_squares_result {
 //   A = (1 0; 1 1; 1 2), b = (1, 2, 4): c = (0.8333.., 1.5), residuals
 //   (0.1667, -0.3333, 0.1667), leverages (0.8333, 0.3333, 0.8333).
 least_squares_result solve_least_squares(const column_matrix& a, const std::vector<double>& b);
+
+}  // namespace velorin

@@ -5,6 +5,8 @@
 
 #include "command_line.h"
 
+namespace velorin {
+
 namespace {
 
 // Largest point number --exclude takes (more points than any list holds).
@@ -134,3 +136,5 @@ bool parse_options(int argc, const char* const* argv, lsqcal_options& options,
                            options.excluded.end());
     return true;
 }
+
+}  // namespace velorin

@@ -12,6 +12,8 @@
 
 #include "calibration_fit.h"
 
+namespace velorin {
+
 enum class report_format { text, csv, json };
 
 struct lsqcal_options {
@@ -36,3 +38,5 @@ bool parse_options(int argc, const char* const* argv, lsqcal_options& options,
 
 // The text of --help.
 extern const char* const lsqcal_usage;
+
+}  // namespace velorin

@@ -7,6 +7,8 @@
 #include "point_list.h"
 #include "report.h"
 
+namespace velorin {
+
 namespace {
 
 // The named blunders for the line on standard error:
@@ -105,3 +107,5 @@ lsqcal_outcome run_lsqcal(const lsqcal_options& options, std::string_view points
                       " (--force writes the block with " + (blunders.size() == 1 ? "it)" : "them)");
     return outcome;
 }
+
+}  // namespace velorin

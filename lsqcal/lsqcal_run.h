@@ -9,6 +9,8 @@
 
 #include "lsqcal_options.h"
 
+namespace velorin {
+
 struct lsqcal_outcome {
     int status = 0;  // 0 done, 1 failed (also: a block withheld), 2 usage
     // Lines for standard error, each without "lsqcal: ", when the run
@@ -30,3 +32,5 @@ lsqcal_outcome run_lsqcal(const lsqcal_options& options, std::string_view points
 
 // The name the messages give the point list: its path, or "standard input".
 std::string point_source(const lsqcal_options& options);
+
+}  // namespace velorin

@@ -4,6 +4,8 @@
 
 #include "whole_file.h"
 
+namespace velorin {
+
 std::string with_crlf(const std::string& text)
 {
     std::string out;
@@ -24,3 +26,5 @@ bool write_file_whole(const std::string& path, const std::string& bytes, std::st
     error = path + ": cannot write: " + std::strerror(failure.code);
     return false;
 }
+
+}  // namespace velorin

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace velorin {
+
 // The block's text with every "\n" written as "\r\n", as the calibrators
 // write their files.
 std::string with_crlf(const std::string& text);
@@ -12,3 +14,5 @@ std::string with_crlf(const std::string& text);
 // links followed, the mode of an existing file kept). On failure path is
 // left as it was, and error is one line "PATH: cannot write: <reason>".
 bool write_file_whole(const std::string& path, const std::string& bytes, std::string& error);
+
+}  // namespace velorin

@@ -7,6 +7,8 @@
 #include "point_text.h"
 #include "qgis_points.h"
 
+namespace velorin {
+
 using namespace point_text;
 
 namespace {
@@ -146,7 +148,6 @@ bool read_suite_list(const std::vector<std::string_view>& lines, point_list& lis
 
 }  // namespace
 
-
 bool parse_angle(std::string_view text, angle_kind kind, double& degrees, std::string& error)
 {
     std::string_view t = text;
@@ -264,3 +265,5 @@ bool read_point_list(const std::string& text, const std::string& name, point_lis
     list.format = point_format::suite;
     return read_suite_list(lines, list, log);
 }
+
+}  // namespace velorin

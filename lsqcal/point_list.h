@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velorin {
+
 // One calibration point: a position and the pixel read for it.
 struct point_reading {
     double lat = 0;  // degrees, positive north, -90..90
@@ -76,3 +78,5 @@ bool read_point_list(const std::string& text, const std::string& name, point_lis
 
 // Bad lines reported one by one before the rest are only counted.
 constexpr int max_reported_errors = 20;
+
+}  // namespace velorin

@@ -1,6 +1,6 @@
 #include "point_text.h"
 
-namespace point_text {
+namespace velorin::point_text {
 
 bool is_blank(char c)
 {
@@ -85,4 +85,4 @@ bool error_log::finish()
     return count == 0;
 }
 
-}  // namespace point_text
+}  // namespace velorin::point_text

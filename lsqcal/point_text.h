@@ -8,7 +8,7 @@
 
 #include "point_list.h"
 
-namespace point_text {
+namespace velorin::point_text {
 
 // Largest pixel coordinate: the 32-bit range of the calibrators' pixels.
 constexpr double largest_pixel = 2147483647.0;
@@ -45,4 +45,4 @@ struct error_log {
     bool finish();
 };
 
-}  // namespace point_text
+}  // namespace velorin::point_text

@@ -9,6 +9,8 @@
 #include "evaluation.h"
 #include "least_squares.h"
 
+namespace velorin {
+
 namespace {
 
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
@@ -200,3 +202,5 @@ polynomial_fit fit_polynomial(const polynomial_samples& samples, model_kind mode
     fit.print_shift = shift;
     return fit;
 }
+
+}  // namespace velorin

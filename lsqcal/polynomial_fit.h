@@ -12,6 +12,8 @@
 
 #include "calibration.h"
 
+namespace velorin {
+
 enum class model_kind { affine, biquad };
 
 // "affine", "biquadratic".
@@ -97,3 +99,5 @@ double polynomial_value(const double* c, model_kind model, double u, double v);
 // A value as the block prints it ("%17.10E") and reads back: 11
 // significant digits. 1234.567890123 -> 1234.5678901.
 double as_printed(double value);
+
+}  // namespace velorin

@@ -7,6 +7,8 @@
 #include "pixel.h"
 #include "wgs84_crs.h"
 
+namespace velorin {
+
 using namespace point_text;
 
 namespace {
@@ -197,3 +199,5 @@ bool read_qgis_list(const std::vector<std::string_view>& lines, point_list& list
                       "counted downward by another program?");
     return log.finish();
 }
+
+}  // namespace velorin

@@ -8,6 +8,8 @@
 #include "point_list.h"
 #include "point_text.h"
 
+namespace velorin {
+
 // Whether the lines are a QGIS point file: the first line that is not
 // blank starts with "#CRS:", or the first line that is neither blank nor a
 // comment has a comma-separated field "mapX".
@@ -18,3 +20,5 @@ bool looks_like_qgis(const std::vector<std::string_view>& lines);
 // log.finish().
 bool read_qgis_list(const std::vector<std::string_view>& lines, point_list& list,
                     point_text::error_log& log);
+
+}  // namespace velorin

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace velorin {
+
 namespace {
 
 // printf into a string; the texts here are short.
@@ -415,3 +417,5 @@ std::string json_report(const report_input& in)
     out += "  \"block\": " + json_string(in.block) + "\n}\n";
     return out;
 }
+
+}  // namespace velorin

@@ -10,6 +10,8 @@
 #include "calibration_fit.h"
 #include "point_list.h"
 
+namespace velorin {
+
 struct report_input {
     std::string source;  // the point file's name, or "standard input"
     const std::vector<point_reading>& points;
@@ -44,3 +46,5 @@ std::string csv_report(const report_input& in);
 // (point, line, distance_px, expected_x, expected_y, hint), output and
 // block.
 std::string json_report(const report_input& in);
+
+}  // namespace velorin

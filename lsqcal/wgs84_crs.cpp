@@ -2,6 +2,8 @@
 
 #include "point_text.h"
 
+namespace velorin {
+
 using namespace point_text;
 
 namespace {
@@ -102,7 +104,6 @@ wkt_summary summarise_wkt(std::string_view wkt)
     return s;
 }
 
-
 }  // namespace
 
 bool is_geographic_wgs84(std::string_view crs, std::string& description)
@@ -138,3 +139,5 @@ bool is_geographic_wgs84(std::string_view crs, std::string& description)
                (equal_ignoring_case(s.authority, "OGC") && equal_ignoring_case(s.code, "CRS84"));
     return s.keyword != "GEODCRS" && (s.name == "WGS 84" || s.name == "WGS84");
 }
+
+}  // namespace velorin

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace velorin {
+
 // Whether the CRS text of a "#CRS:" line names geographic WGS 84: "EPSG:4326",
 // "OGC:CRS84", or a WKT whose top element is a geographic CRS (GEOGCRS,
 // GEOGCS, GEODCRS, GEOGRAPHICCRS) identified as EPSG 4326 or OGC CRS84, or,
@@ -11,3 +13,5 @@
 // is accepted. description gets a short name of the CRS for a message
 // ("\"ETRS89 / UTM zone 32N\" (EPSG:25832)").
 bool is_geographic_wgs84(std::string_view crs, std::string& description);
+
+}  // namespace velorin

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace velorin {
+
 namespace {
 
 // The separator that starts the next line of a long vector: ",\n" and the
@@ -41,3 +43,5 @@ int write_a_line(char* out, std::size_t size, double a)
     return std::snprintf(out, size, "%*s%-*s: %.1f,\n\n", key_indent, "", key_name_width, key_a,
                          a + 0.0);
 }
+
+}  // namespace velorin

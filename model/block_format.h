@@ -27,6 +27,8 @@
 
 #include "calibration.h"
 
+namespace velorin {
+
 // The keys of the block, as written.
 inline constexpr char key_c_x[] = "C_X";
 inline constexpr char key_c_y[] = "C_Y";
@@ -103,3 +105,5 @@ std::string format_vector(const char* key, const double* values, int count);
 // key order, then the A line: byte for byte the block that a calibrator
 // shows after "Result:" (its file has CR LF line ends instead).
 std::string format_block(const calibration& c, key_order order = key_order::pixel_first);
+
+}  // namespace velorin

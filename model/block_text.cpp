@@ -5,6 +5,8 @@
 
 #include "block_format.h"
 
+namespace velorin {
+
 namespace {
 
 // A piece of the block as a string, through one of the writers above.
@@ -50,3 +52,5 @@ std::string format_block(const calibration& c, key_order order)
         return lon + lat + x + y + a;
     return x + y + lon + lat + a;
 }
+
+}  // namespace velorin

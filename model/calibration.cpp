@@ -4,6 +4,8 @@
 
 #include "vector_roles.h"
 
+namespace velorin {
+
 double model_pixel_x(const calibration& c, double lat, double lon)
 {
     return value_at_position(c.c_x, c.terms, coefficient_vector::c_x, lat, lon);
@@ -30,3 +32,5 @@ double round_trip_distance(const calibration& c, double x, double y)
     double lon = model_longitude(c, x, y);
     return std::hypot(model_pixel_x(c, lat, lon) - x, model_pixel_y(c, lat, lon) - y);
 }
+
+}  // namespace velorin

@@ -9,6 +9,8 @@
 
 #include "evaluation.h"
 
+namespace velorin {
+
 // Room for the longest vector of either model.
 constexpr int max_terms = biquad_terms;
 
@@ -55,3 +57,5 @@ double model_latitude(const calibration& c, double x, double y);
 //   C_X = (-1900, 0, 0, 200, 0...), C_Y = (19800, 0, 0, -400, 0...):
 //   x = 100, y = 200 -> lon 10, lat 49 -> back to (100, 200): 0
 double round_trip_distance(const calibration& c, double x, double y);
+
+}  // namespace velorin

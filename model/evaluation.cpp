@@ -1,5 +1,7 @@
 #include "evaluation.h"
 
+namespace velorin {
+
 double affine_value(const double* c, double first, double second)
 {
     return second * c[2] + (first * c[1] + c[0]);
@@ -18,3 +20,5 @@ double biquad_value(const double* c, double u, double v)
     }
     return value;
 }
+
+}  // namespace velorin

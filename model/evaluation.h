@@ -4,6 +4,8 @@
 // bits (the build has no fused multiply-adds).
 #pragma once
 
+namespace velorin {
+
 // Values per coefficient vector of the affine model: a constant and one
 // factor for each of the two variables.
 constexpr int affine_terms = 3;
@@ -34,3 +36,5 @@ double affine_value(const double* c, double first, double second);
 // that overflow come out as Inf or NaN.
 //   c = (1, 2, 0, 3, 0, 0, 0, 0, 0), u = 10, v = 100 -> 1 + 20 + 300 = 321
 double biquad_value(const double* c, double u, double v);
+
+}  // namespace velorin

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace velorin {
+
 int32_t round_to_pixel(double value)
 {
     double shifted = std::trunc(value + 0.5);
@@ -11,3 +13,5 @@ int32_t round_to_pixel(double value)
         return INT32_MAX;
     return static_cast<int32_t>(shifted);
 }
+
+}  // namespace velorin

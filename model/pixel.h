@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace velorin {
+
 // The block counts pixels from the centre of the top left pixel, which is
 // 0, 0, so an image w pixels wide spans -0.5 .. w - 0.5 in the block's X.
 // GDAL, QGIS and SVG count from the image's top left corner instead, half a
@@ -16,3 +18,5 @@ constexpr double pixel_centre_offset = 0.5;  // pixels
 // -150 -> -149, 350.5 -> 351). Results beyond the 32-bit range saturate to
 // INT32_MAX or INT32_MIN; a value that is not a number gives INT32_MIN.
 int32_t round_to_pixel(double value);
+
+}  // namespace velorin

@@ -2,6 +2,8 @@
 
 #include "evaluation.h"
 
+namespace velorin {
+
 vector_roles roles_of(coefficient_vector vector, int terms)
 {
     const bool affine = terms == affine_terms;
@@ -45,3 +47,5 @@ double value_at_pixel(const double* c, int terms, coefficient_vector vector, dou
 {
     return value_by_roles(c, terms, vector, quantity::x, x, y);
 }
+
+}  // namespace velorin

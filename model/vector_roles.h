@@ -4,6 +4,8 @@
 // least-squares fit all learn it from this one table.
 #pragma once
 
+namespace velorin {
+
 // The four quantities of a calibration point: degrees (latitude positive
 // north, longitude positive east) and pixels (X to the right, Y down).
 enum class quantity { latitude, longitude, x, y };
@@ -36,3 +38,5 @@ double value_at_position(const double* c, int terms, coefficient_vector vector, 
 // Value of C_Long or C_Lat at a pixel, in degrees.
 //   affine C_Long = (8.9, 0.001, 0): x 600, y 600 -> 9.5
 double value_at_pixel(const double* c, int terms, coefficient_vector vector, double x, double y);
+
+}  // namespace velorin

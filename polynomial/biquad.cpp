@@ -8,6 +8,8 @@
 #include "solver.h"
 #include "vector_roles.h"
 
+namespace velorin::polynomial {
+
 namespace {
 
 // Unknowns of each fit system: a quadratic has three coefficients.
@@ -195,3 +197,5 @@ search_status biquad_search_pixel(double target_latitude, double target_longitud
 {
     return run_step_search(pixel_search, target_longitude, target_latitude, x, y);
 }
+
+}  // namespace velorin::polynomial

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+namespace velorin::polynomial {
+
 // Each polynomial is evaluated by biquad_value (evaluation.h) in one fixed
 // order of operations, because the searches compare values exactly and a
 // last-bit difference can send them another way.
@@ -116,3 +118,5 @@ search_status biquad_search_position(double target_x, double target_y, double& l
 //   (100, 1000): found at exactly (300, 600)
 search_status biquad_search_pixel(double target_latitude, double target_longitude, double& x,
                                   double& y);
+
+}  // namespace velorin::polynomial

@@ -10,6 +10,8 @@
 #include "pixel.h"
 #include "polynomial_state.h"
 
+namespace velorin::polynomial {
+
 namespace {
 
 const char title[] = "*       Coefficient Calculator for Cone Projection Type Maps      *\n";
@@ -117,3 +119,5 @@ int conecal_dialogue()
     bool fitted = calibrate();
     return finish_calibration(fitted, biquad_model, A, position_closing::standard);
 }
+
+}  // namespace velorin::polynomial

@@ -3,6 +3,8 @@
 // positions the user reads off the map.
 #pragma once
 
+namespace velorin::polynomial {
+
 // The whole dialogue of conecal: banner, grid and pixel entry, the fits of
 // C_X and C_Y, the angle A, the straightened pixel grid and the searched
 // positions of its nodes, the fits of C_Long and C_Lat, the test loops and
@@ -10,3 +12,5 @@
 // message when a fit or a search fails or the model holds a value that is
 // not finite.
 int conecal_dialogue();
+
+}  // namespace velorin::polynomial

@@ -1,6 +1,9 @@
 #include "conecal.h"
 #include "program.h"
 
+using namespace velorin;
+using namespace velorin::polynomial;
+
 namespace {
 
 const program_texts texts = {

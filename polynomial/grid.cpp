@@ -6,6 +6,8 @@
 #include "block_format.h"
 #include "polynomial_state.h"
 
+namespace velorin::polynomial {
+
 namespace {
 
 // Fits one vector with biquad_fit and appends it under its key.
@@ -55,3 +57,5 @@ double grid_edge_angle()
                   / (grid_y[grid_bottom_left] - grid_y[grid_top_left]);
     return angle_from_tangent(lean) + grid_lon[grid_bottom_left];
 }
+
+}  // namespace velorin::polynomial

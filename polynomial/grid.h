@@ -7,6 +7,8 @@
 
 #include "frame.h"
 
+namespace velorin::polynomial {
+
 // The biquadratic model of polynomial_state.h as the end of the dialogue
 // takes it (finish_calibration).
 extern const calibrated_model biquad_model;
@@ -39,3 +41,5 @@ bool fit_pixel_to_geo();
 //   grid_x[0] 120, grid_x[6] 100, grid_y[0] 1010, grid_y[6] 210,
 //   grid_lon[0] 10 -> atan(-20 / 800) = -1.432 degrees, A = 8.568
 double grid_edge_angle();
+
+}  // namespace velorin::polynomial

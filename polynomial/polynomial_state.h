@@ -9,6 +9,8 @@
 
 #include "calibrator_state.h"
 #include "evaluation.h"  // biquad_terms, the values per vector: u^j * v^k
+
+namespace velorin::polynomial {
 // Points of the calibration grid, numbered 3 * row + column, row 0 at the
 // bottom and column 0 on the left.
 constexpr int grid_points = 9;
@@ -63,3 +65,5 @@ extern matrix_row biquad_line_matrix[grid_line_points];
 // Stage-2 systems of biquad_fit, one per stage-1 unknown k: column 3 of row l
 // gets unknown k of line l; written and reduced by biquad_fit only.
 extern matrix_row biquad_term_matrix[grid_line_points][grid_line_points];
+
+}  // namespace velorin::polynomial

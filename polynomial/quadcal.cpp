@@ -9,6 +9,8 @@
 #include "grid.h"
 #include "polynomial_state.h"
 
+namespace velorin::polynomial {
+
 namespace {
 
 const char title[] = "*          Coefficient Calculator for Quadrant Type Maps          *\n";
@@ -108,3 +110,5 @@ int quadcal_dialogue()
     bool fitted = calibrate();
     return finish_calibration(fitted, biquad_model, A, position_closing::quadrant);
 }
+
+}  // namespace velorin::polynomial

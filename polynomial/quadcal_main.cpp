@@ -1,6 +1,9 @@
 #include "program.h"
 #include "quadcal.h"
 
+using namespace velorin;
+using namespace velorin::polynomial;
+
 namespace {
 
 const program_texts texts = {

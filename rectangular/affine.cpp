@@ -5,6 +5,8 @@
 #include "rectangular_state.h"
 #include "vector_roles.h"
 
+namespace velorin::rectangular {
+
 // Which variable each vector takes first is the model's table (vector_roles.h).
 
 int32_t affine_pixel_x(double lat, double lon)
@@ -54,3 +56,5 @@ void affine_invert()
         C_Lat[2] = (1.0 / cx1) / d;
     }
 }
+
+}  // namespace velorin::rectangular

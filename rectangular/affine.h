@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace velorin::rectangular {
+
 // Pixel X of a position: round_to_pixel(lat*C_X[2] + (lon*C_X[1] + C_X[0])),
 // that is the value plus 0.5 truncated toward zero. Any input; a result
 // outside 32 bits saturates, NaN gives INT32_MIN.
@@ -47,3 +49,5 @@ double affine_latitude(double x, double y);
 //   C_X = (100, 200, 0), C_Y = (5000, -400, 0)
 //     -> C_Long = (-0.5, 0.005, 0), C_Lat = (12.5, -0.0025, 0)
 void affine_invert();
+
+}  // namespace velorin::rectangular

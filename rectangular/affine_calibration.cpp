@@ -5,6 +5,8 @@
 #include "block_format.h"
 #include "rectangular_state.h"
 
+namespace velorin::rectangular {
+
 const calibrated_model affine_model = {
     affine_pixel_x, affine_pixel_y, affine_longitude, affine_latitude,
     C_X,            C_Y,            C_Long,           C_Lat,
@@ -24,3 +26,5 @@ int finish_affine_calibration(bool fitted)
     }
     return finish_calibration(fitted, affine_model, A, position_closing::standard);
 }
+
+}  // namespace velorin::rectangular

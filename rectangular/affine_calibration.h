@@ -4,6 +4,8 @@
 
 #include "frame.h"
 
+namespace velorin::rectangular {
+
 // The affine model of rectangular_state.h as the end of the dialogue takes
 // it (finish_calibration).
 extern const calibrated_model affine_model;
@@ -14,3 +16,5 @@ extern const calibrated_model affine_model;
 // then the end of the dialogue (finish_calibration, standard position
 // form). Returns the dialogue's status.
 int finish_affine_calibration(bool fitted);
+
+}  // namespace velorin::rectangular

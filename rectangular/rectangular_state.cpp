@@ -1,5 +1,7 @@
 #include "rectangular_state.h"
 
+namespace velorin::rectangular {
+
 double C_X[affine_terms];
 double C_Y[affine_terms];
 double C_Long[affine_terms];
@@ -13,3 +15,5 @@ double point_y[calibration_points];
 double A;
 
 char rectangular_result[rectangular_result_size];
+
+}  // namespace velorin::rectangular

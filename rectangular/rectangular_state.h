@@ -7,6 +7,8 @@
 
 #include "evaluation.h"  // affine_terms, the values per vector of the model
 
+namespace velorin::rectangular {
+
 // Coefficient vectors of the affine model, all zero at program start.
 // Index 0 is the constant term; index 1 and 2 multiply:
 //   C_X:    longitude, latitude      C_Y:   latitude, longitude
@@ -45,3 +47,5 @@ constexpr std::size_t rectangular_result_size = 1024;
 // handed to block_begin by the calibrator, written by the block routines,
 // read by save_result.
 extern char rectangular_result[rectangular_result_size];
+
+}  // namespace velorin::rectangular

@@ -11,6 +11,8 @@
 #include "rectangular_state.h"
 #include "solver.h"
 
+namespace velorin::rectangular {
+
 namespace {
 
 // Solves the system of two unknowns with the rows (1, t0, r0) and
@@ -101,3 +103,5 @@ int rectcal_dialogue()
                                / (point_y[point_top_left] - point_y[point_bottom_left]));
     return finish_affine_calibration(fitted);
 }
+
+}  // namespace velorin::rectangular

@@ -3,6 +3,8 @@
 // latitude/longitude rectangle.
 #pragma once
 
+namespace velorin::rectangular {
+
 // The whole dialogue of rectcal: banner, rectangle and corner entry, the
 // fit of C_X and C_Y, the angle A of the left edge, the block, the test
 // loops and the output file. Returns status_done, or status_failed after
@@ -10,3 +12,5 @@
 // value that is not finite; a lost standard input ends the program with
 // status 1 from inside the entry routines.
 int rectcal_dialogue();
+
+}  // namespace velorin::rectangular

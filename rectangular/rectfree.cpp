@@ -8,6 +8,8 @@
 #include "rectangular_state.h"
 #include "solver.h"
 
+namespace velorin::rectangular {
+
 namespace {
 
 // Fits the three values of vector exactly through the calibration points:
@@ -53,3 +55,5 @@ int rectfree_dialogue()
         A = angle_from_tangent(-C_X[2] / C_X[1]);
     return finish_affine_calibration(fitted);
 }
+
+}  // namespace velorin::rectangular

@@ -1,6 +1,9 @@
 #include "program.h"
 #include "rectfree.h"
 
+using namespace velorin;
+using namespace velorin::rectangular;
+
 namespace {
 
 const program_texts texts = {

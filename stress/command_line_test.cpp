@@ -8,6 +8,8 @@
 
 #include "transcript.h"
 
+namespace velorin {
+
 namespace {
 
 struct program_case {
@@ -104,3 +106,5 @@ TEST(CommandLine, HelpAndVersionAndUsageErrors)
 }
 
 }  // namespace
+
+}  // namespace velorin

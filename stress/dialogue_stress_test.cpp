@@ -11,6 +11,8 @@
 #include "sessions.h"
 #include "transcript.h"
 
+namespace velorin {
+
 namespace {
 
 // The long run (CTest label "long": ./test-all --long, and CI) plays
@@ -53,3 +55,5 @@ INSTANTIATE_TEST_SUITE_P(AllPrograms, DialogueStress, ::testing::ValuesIn(valid_
                          [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace
+
+}  // namespace velorin

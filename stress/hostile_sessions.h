@@ -10,6 +10,8 @@
 
 #include "sessions.h"
 
+namespace velorin {
+
 // The seed each program's sequence of sessions starts from.
 constexpr unsigned hostile_seed = 20261211;
 
@@ -58,3 +60,5 @@ inline std::string hostile_session(const program_session& session, std::mt19937&
         input.resize(random() % (input.size() + 1));
     return input;
 }
+
+}  // namespace velorin

@@ -12,6 +12,8 @@
 #include "sessions.h"
 #include "transcript.h"
 
+namespace velorin {
+
 namespace {
 
 class OutputFaults : public ::testing::TestWithParam<program_session> {};
@@ -96,3 +98,5 @@ INSTANTIATE_TEST_SUITE_P(Calibrators, FileSizeLimit, ::testing::ValuesIn(calibra
                          [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace
+
+}  // namespace velorin

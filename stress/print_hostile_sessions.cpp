@@ -18,6 +18,8 @@
 #include "hostile_sessions.h"
 #include "sessions.h"
 
+using namespace velorin;
+
 namespace {
 
 const char usage[] =

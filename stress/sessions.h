@@ -13,6 +13,8 @@
 #include "block_format.h"
 #include "session_texts.h"
 
+namespace velorin {
+
 struct program_session {
     const char* program;
     std::vector<std::string> answers;
@@ -83,3 +85,5 @@ inline bool complete_block_file(const std::string& bytes)
     }
     return false;
 }
+
+}  // namespace velorin

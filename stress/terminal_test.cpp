@@ -18,6 +18,8 @@
 #include "session_texts.h"
 #include "transcript.h"
 
+namespace velorin {
+
 namespace {
 
 const std::string pause_text = "\n \n Press Enter to continue \n";
@@ -148,3 +150,5 @@ TEST(ConsoleEnd, NoPauseAfterTheEndOfInput)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -7,6 +7,8 @@
 #include "sessions.h"
 #include "transcript.h"
 
+namespace velorin {
+
 namespace {
 
 class Valgrind : public ::testing::TestWithParam<program_session> {};
@@ -29,3 +31,5 @@ INSTANTIATE_TEST_SUITE_P(AllPrograms, Valgrind, ::testing::ValuesIn(valid_sessio
                          [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace
+
+}  // namespace velorin

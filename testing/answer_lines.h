@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+namespace velorin {
+
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr long sanitizer_divisor = 20;
 #else
@@ -116,3 +118,5 @@ inline std::string answer_line(std::mt19937_64& random)
         line[0] = ' ';
     return line;
 }
+
+}  // namespace velorin

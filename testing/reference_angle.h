@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace velorin {
+
 // read_angle's verdict on one answer line: commas become points, degrees
 // start at 99999999, minutes and seconds at 0, "%lf %lf %lf" reads what it
 // can; minutes and seconds must lie in 0 up to 60 (not included), and the
@@ -27,3 +29,5 @@ inline bool reference_angle(std::string line, double low, double high, double& v
     value = degrees < 0 ? degrees - f : degrees + f;
     return low <= value && value <= high;
 }
+
+}  // namespace velorin

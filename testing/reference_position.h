@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace velorin {
+
 // One coordinate as the position display is meant to show it, through
 // snprintf: "%.6f (%d\xa1%d'%.2f\"" of the signed value and the degrees,
 // minutes and seconds of its magnitude, with the seconds' carry at a
@@ -40,3 +42,5 @@ inline std::string reference_position(double latitude, double longitude)
     return reference_coordinate(latitude) + (latitude < 0 ? "S), " : "N), ")
            + reference_coordinate(longitude) + (longitude < 0 ? "W)" : "E)");
 }
+
+}  // namespace velorin

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace velorin {
+
 namespace session {
 
 // The banner box around a program's title lines (each a whole line of the
@@ -97,3 +99,5 @@ inline std::string dms(const std::string& d, const std::string& m, const std::st
 }
 
 }  // namespace session
+
+}  // namespace velorin

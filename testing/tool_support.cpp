@@ -10,6 +10,8 @@
 
 #include "evaluation.h"
 
+namespace velorin {
+
 scratch_folder::scratch_folder()
 {
     std::string pattern =
@@ -142,3 +144,5 @@ calibration affine(const double (&x)[3], const double (&y)[3], const double (&lo
     }
     return c;
 }
+
+}  // namespace velorin

@@ -8,6 +8,8 @@
 
 #include "calibration.h"
 
+namespace velorin {
+
 // A fresh folder under the system's temporary folder, removed with its
 // files when the object goes away.
 struct scratch_folder {
@@ -56,3 +58,5 @@ extern const char bent_nine_value_file[];
 // A three-value calibration from its vectors C_X, C_Y, C_Long, C_Lat.
 calibration affine(const double (&x)[3], const double (&y)[3], const double (&lon)[3],
                    const double (&lat)[3]);
+
+}  // namespace velorin

@@ -15,6 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace velorin {
+
 namespace {
 
 std::string read_file(const std::string& path)
@@ -212,3 +214,5 @@ transcript run_transcript(const std::string& program, const std::string& input,
     remove_folder(side);
     return result;
 }
+
+}  // namespace velorin

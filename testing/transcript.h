@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace velorin {
+
 // How the child's standard output is connected.
 enum class output_target {
     captured,  // a file, read back into transcript::output
@@ -54,3 +56,5 @@ std::string program_path(const std::string& name);
 // standard input (from a file, so it sees the end of input after them).
 transcript run_transcript(const std::string& program, const std::string& input,
                           const run_options& options = {});
+
+}  // namespace velorin

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tooling {
+namespace velorin::tooling {
 
 namespace {
 
@@ -76,4 +76,4 @@ bool scan_command_line(int argc, const char* const* argv, const command_syntax& 
     return true;
 }
 
-}  // namespace tooling
+}  // namespace velorin::tooling

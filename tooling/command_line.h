@@ -13,7 +13,7 @@
 
 #include "exit_status.h"  // tooling::status_done and the others, for the tools
 
-namespace tooling {
+namespace velorin::tooling {
 
 // The options a tool knows and its one operand.
 struct command_syntax {
@@ -47,4 +47,4 @@ using option_reader =
 bool scan_command_line(int argc, const char* const* argv, const command_syntax& syntax,
                        const option_reader& read_option, command_line& line, std::string& error);
 
-}  // namespace tooling
+}  // namespace velorin::tooling

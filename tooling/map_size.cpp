@@ -8,6 +8,8 @@
 
 #if VELORIN_HAVE_TIFF
 #include <tiffio.h>
+
+namespace velorin {
 #endif
 
 namespace tooling {
@@ -216,3 +218,5 @@ map_size_found map_size(const map_source& map, int& width, int& height, std::str
 }
 
 }  // namespace tooling
+
+}  // namespace velorin

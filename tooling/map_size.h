@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace tooling {
+namespace velorin::tooling {
 
 // What --image and --size gave.
 struct map_source {
@@ -55,4 +55,4 @@ enum class map_size_found { yes, not_given, unreadable };
 //   (4000, 3000, "") -> yes, 4000 x 3000    (0, 0, "") -> not_given
 map_size_found map_size(const map_source& map, int& width, int& height, std::string& error);
 
-}  // namespace tooling
+}  // namespace velorin::tooling

@@ -1,6 +1,6 @@
 #include "portable_math.h"
 
-namespace tooling {
+namespace velorin::tooling {
 
 namespace {
 
@@ -87,4 +87,4 @@ double sine(double x)
     return result.hi + result.lo;
 }
 
-}  // namespace tooling
+}  // namespace velorin::tooling

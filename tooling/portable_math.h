@@ -6,7 +6,7 @@
 // them apart), so the results do not depend on the platform.
 #pragma once
 
-namespace tooling {
+namespace velorin::tooling {
 
 // The sine of x (radians), rounded to the nearest double: x is taken
 // exactly, the series is summed in double-double arithmetic (about 100
@@ -18,4 +18,4 @@ namespace tooling {
 //   sine(-0.0) -> -0.0
 double sine(double x);
 
-}  // namespace tooling
+}  // namespace velorin::tooling

@@ -10,7 +10,7 @@
 #include "whole_file.h"
 #include "xml_text.h"
 
-namespace tooling {
+namespace velorin::tooling {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::string version_text(const tool_identity& identity)
            std::string(identity.version) + "\n";
 }
 
-}  // namespace tooling
+}  // namespace velorin::tooling

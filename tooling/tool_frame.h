@@ -31,7 +31,7 @@
 
 #include "exit_status.h"
 
-namespace tooling {
+namespace velorin::tooling {
 
 // What a tool says about itself.
 struct tool_identity {
@@ -105,4 +105,4 @@ int run_tool(int argc, char** argv, const tool_identity& identity,
     }
 }
 
-}  // namespace tooling
+}  // namespace velorin::tooling

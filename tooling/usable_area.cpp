@@ -4,7 +4,7 @@
 
 #include "pixel.h"
 
-namespace tooling {
+namespace velorin::tooling {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::string no_usable_area_message(const std::string& block_path, area_fault fau
     return block_path + ": no usable area: " + area_fault_text(fault);
 }
 
-}  // namespace tooling
+}  // namespace velorin::tooling

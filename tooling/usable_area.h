@@ -9,7 +9,7 @@
 
 #include "calibration.h"
 
-namespace tooling {
+namespace velorin::tooling {
 
 // Why a model gives no usable area over the image.
 enum class area_fault {
@@ -79,4 +79,4 @@ std::string area_fault_text(area_fault fault);
 //   latitude or longitude"
 std::string no_usable_area_message(const std::string& block_path, area_fault fault);
 
-}  // namespace tooling
+}  // namespace velorin::tooling

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace tooling {
+namespace velorin::tooling {
 
 namespace {
 
@@ -230,4 +230,4 @@ bool standard_input_is(const std::string& path)
            in.st_dev == file.st_dev && in.st_ino == file.st_ino;
 }
 
-}  // namespace tooling
+}  // namespace velorin::tooling

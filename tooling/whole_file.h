@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace tooling {
+namespace velorin::tooling {
 
 // The step of writing a file that failed, for the caller's message.
 enum class write_step {
@@ -92,4 +92,4 @@ bool standard_output_is(const std::string& path);
 // "lsqcal -o /dev/stdin < points.txt").
 bool standard_input_is(const std::string& path);
 
-}  // namespace tooling
+}  // namespace velorin::tooling

@@ -1,6 +1,6 @@
 #include "xml_text.h"
 
-namespace tooling {
+namespace velorin::tooling {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::string xml_escaped(std::string_view text)
     return out;
 }
 
-}  // namespace tooling
+}  // namespace velorin::tooling

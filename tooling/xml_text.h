@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tooling {
+namespace velorin::tooling {
 
 // The character of text at i, decoded from UTF-8: true with its code and
 // its length in bytes; false for a byte that does not start a well-formed
@@ -27,4 +27,4 @@ bool is_utf8(std::string_view text);
 //   "M\xfcnchen" -> "M\uFFFDnchen"   "a\x01" -> "a\uFFFD"
 std::string xml_escaped(std::string_view text);
 
-}  // namespace tooling
+}  // namespace velorin::tooling

@@ -4,6 +4,8 @@
 #include "control_points.h"
 #include "export_formats.h"
 
+namespace velorin {
+
 namespace {
 
 TEST(BlockexportNumbers, ShortestTextThatReadsBackWithoutExponent)
@@ -92,3 +94,5 @@ TEST(BlockexportControlPoints, SampledAtTheModelPixelHalfAPixelInFromGdals)
 }
 
 }  // namespace
+
+}  // namespace velorin

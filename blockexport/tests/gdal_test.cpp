@@ -17,6 +17,8 @@
 #include "test_support.h"
 #include "transcript.h"
 
+namespace velorin {
+
 namespace {
 
 // GDAL writes no .aux.xml files beside the test's images.
@@ -316,3 +318,5 @@ TEST_F(BlockexportWithGdal, WarpedImageCoversWhatTheModelSaysAndKeepsItsBands)
 }
 
 }  // namespace
+
+}  // namespace velorin

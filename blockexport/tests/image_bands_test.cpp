@@ -4,6 +4,8 @@
 #include "image_bands.h"
 #include "test_support.h"
 
+namespace velorin {
+
 namespace {
 
 // A PNG chunk with a CRC that is not checked.
@@ -117,3 +119,5 @@ TEST(BlockexportImageBands, RefusesWhatItCannotList)
 }
 
 }  // namespace
+
+}  // namespace velorin

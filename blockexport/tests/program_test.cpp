@@ -11,6 +11,8 @@
 #include "test_support.h"
 #include "transcript.h"
 
+namespace velorin {
+
 namespace {
 
 // A leaning affine block as a calibrator writes it (CR LF), with values
@@ -517,3 +519,5 @@ TEST(BlockexportProgram, EveryToolRefusesInOneLine)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -2,6 +2,8 @@
 
 #include "block_format.h"
 
+namespace velorin {
+
 std::string block_text(const calibration& c)
 {
     return format_block(c);
@@ -19,3 +21,5 @@ std::string png_header(unsigned width, unsigned height, int bit_depth, int colou
     bytes += std::string("\0\0\0", 3) + "CRC!";
     return bytes;
 }
+
+}  // namespace velorin

@@ -15,6 +15,8 @@
 #include "block_format.h"
 #include "tool_support.h"  // testing/: linear_nine_value_file
 
+namespace velorin {
+
 namespace {
 
 // The three-value example block as a calibrator writes it to a file.
@@ -311,3 +313,5 @@ TEST(BlockFile, ReadsAtMostSixtyFourKibibytes)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -10,6 +10,8 @@
 #include "test_support.h"
 #include "usable_area.h"
 
+namespace velorin {
+
 namespace {
 
 using tooling::area_fault;
@@ -338,3 +340,5 @@ TEST(BlockviewLabels, DegreesAndMinutesWithHemisphere)
 }
 
 }  // namespace
+
+}  // namespace velorin

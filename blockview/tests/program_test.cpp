@@ -13,6 +13,8 @@
 #include "test_support.h"
 #include "transcript.h"
 
+namespace velorin {
+
 namespace {
 
 using tooling::read_image_size;
@@ -417,3 +419,5 @@ TEST(BlockviewProgram, ManualPageRendersWithoutWarnings)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -14,6 +14,8 @@
 #include "svg.h"
 #include "test_support.h"
 
+namespace velorin {
+
 namespace {
 
 std::size_t count_of(const std::string& text, const std::string& part)
@@ -378,3 +380,5 @@ TEST(BlockviewSvg, ChromiumShowsTheWholeMapInTheWindow)
 }
 
 }  // namespace
+
+}  // namespace velorin

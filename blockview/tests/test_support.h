@@ -7,8 +7,12 @@
 
 #include "tool_support.h"  // testing/: scratch_folder, read_file, sample blocks
 
+namespace velorin {
+
 using blockview_run = command_run;
 
 // Runs the built blockview with the given arguments in folder (its working
 // folder), standard input empty.
 blockview_run run_blockview(const scratch_folder& folder, const std::vector<std::string>& args);
+
+}  // namespace velorin

@@ -9,6 +9,8 @@
 #include "block.h"
 #include "calibrator_state.h"
 
+namespace velorin {
+
 namespace {
 
 // Storage of the size the polynomial calibrators give their block.
@@ -89,3 +91,5 @@ TEST(Block, AFullStorageIsCutNotOverrun)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -11,6 +11,8 @@
 #include "pixel.h"
 #include "program.h"
 
+using namespace velorin;
+
 namespace {
 
 // The fixture's block storage, sized as in rectcal and rectfree.

@@ -8,6 +8,8 @@
 #include "session_texts.h"
 #include "transcript.h"
 
+namespace velorin {
+
 using namespace std::string_literals;
 
 namespace {
@@ -219,3 +221,5 @@ TEST(FrameSession, AFailedWriteThroughALinkRemovesThePartialFileAndKeepsTheLink)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -2,6 +2,8 @@
 
 #include "solver.h"
 
+namespace velorin {
+
 namespace {
 
 // Fills rows of equation_matrix from a list of rows of n + 1 numbers.
@@ -79,3 +81,5 @@ TEST(SolveSystem, ReportsAZeroPivotAtAnyStepAndLeavesTheSolutionAlone)
 }
 
 }  // namespace
+
+}  // namespace velorin

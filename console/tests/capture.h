@@ -9,6 +9,8 @@
 #include "console_state.h"
 #include "input.h"
 
+namespace velorin {
+
 // Everything the function writes to standard output while it runs.
 template <typename F>
 std::string capture_output(F&& run)
@@ -39,3 +41,5 @@ inline void start_input(const std::string& bytes)
     exit_requested = false;
     input_ended = false;
 }
+
+}  // namespace velorin

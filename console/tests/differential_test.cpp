@@ -29,6 +29,8 @@
 #include "reference_angle.h"
 #include "reference_position.h"
 
+namespace velorin {
+
 namespace {
 
 // ---------------------------------------------------------------- display
@@ -339,3 +341,5 @@ TEST(Differential, DoubleFieldsAgreeWithSscanf)
 }
 
 }  // namespace
+
+}  // namespace velorin

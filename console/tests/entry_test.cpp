@@ -7,6 +7,8 @@
 #include "capture.h"
 #include "entry.h"
 
+namespace velorin {
+
 namespace {
 
 // A refused line is followed by "7", so every case ends with an accepted
@@ -200,3 +202,5 @@ TEST(ScanAngleFields, AgreesWithSscanfOnRandomLines)
 }
 
 }  // namespace
+
+}  // namespace velorin

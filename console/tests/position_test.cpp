@@ -4,6 +4,8 @@
 #include "capture.h"
 #include "position.h"
 
+namespace velorin {
+
 namespace {
 
 struct decomposition_case {
@@ -96,3 +98,5 @@ TEST(PrintPosition, TheLargestDoublesAreWrittenWhole)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -7,6 +7,8 @@
 
 #include "entry.h"
 
+namespace velorin {
+
 namespace {
 
 constexpr std::int64_t untouched = -1;  // as read_pixel starts its field
@@ -55,3 +57,5 @@ TEST(ScanWholeField, ReadsAsPercentLdIn64Bits)
 }
 
 }  // namespace
+
+}  // namespace velorin

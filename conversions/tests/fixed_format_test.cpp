@@ -7,6 +7,8 @@
 
 #include "fixed_format.h"
 
+namespace velorin {
+
 namespace {
 
 std::string fast(double v, int decimals)
@@ -86,3 +88,5 @@ TEST(FormatFixed, AgreesWithSnprintfOnAMillionValues)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -16,6 +16,8 @@
 
 #include "libcxx_gaps.h"
 
+namespace velorin {
+
 namespace {
 
 constexpr double untouched = -7.25;  // the value both start from
@@ -126,3 +128,5 @@ TEST(FormatDouble, WritesAsTheLibraryWrites)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -2,6 +2,8 @@
 
 #include "ed50.h"
 
+namespace velorin {
+
 namespace {
 
 TEST(Ed50ToWgs84, AtTheReferencePointTheShiftsAreTheConstantTerms)
@@ -76,3 +78,5 @@ TEST(Ed50ToWgs84, PositionsAcrossTheAreaOfTheEquations)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -19,6 +19,8 @@
 #include "reference_position.h"
 #include "transcript.h"
 
+namespace velorin {
+
 namespace {
 
 const std::string banner =
@@ -403,3 +405,5 @@ TEST(Ed50convPipes, StopsAtTheFirstFailedWriteThoughItsInputNeverEnds)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -5,6 +5,8 @@
 
 #include "record_angle.h"
 
+namespace velorin {
+
 namespace {
 
 // Reads text as a field followed by a comma, from a padded copy (the
@@ -112,3 +114,5 @@ TEST(RecordAngle, RefusedForms)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -13,6 +13,8 @@
 #include "ed50.h"
 #include "transcript.h"
 
+namespace velorin {
+
 namespace {
 
 // The worked positions: ED50 52, 10; 48 8', 11 35'; 40, -3, and their WGS84
@@ -341,3 +343,5 @@ TEST(Ed50convRecords, SameDigitsAsTheDialogue)
 }
 
 }  // namespace
+
+}  // namespace velorin

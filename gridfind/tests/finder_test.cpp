@@ -15,6 +15,8 @@
 #include "image_read.h"
 #include "sheet_drawing.h"
 
+namespace velorin {
+
 namespace {
 
 struct drawn {
@@ -348,3 +350,5 @@ TEST(Finder, BlankPaperGivesNoCrossingAndSaysWhy)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -27,6 +27,8 @@
 #include "point_list.h"
 #include "sheet_drawing.h"
 
+using namespace velorin;
+
 extern char** environ;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "image_read.h"
 #include "sheet_drawing.h"
 
+namespace velorin {
+
 namespace {
 
 // Four stripes of 8 columns each, 6 rows: white, black, grey 100 and the
@@ -183,3 +185,5 @@ TEST(ImageRead, FilesThatCannotBeRead)
 }
 
 }  // namespace
+
+}  // namespace velorin

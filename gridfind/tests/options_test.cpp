@@ -7,6 +7,8 @@
 #include "gridfind_options.h"
 #include "output.h"
 
+namespace velorin {
+
 namespace {
 
 TEST(Step, AcceptedForms)
@@ -68,3 +70,5 @@ TEST(Output, DegreesText)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -11,6 +11,8 @@
 #include "sheet_drawing.h"
 #include "transcript.h"
 
+namespace velorin {
+
 namespace {
 
 // A small UTM sheet, 0.03 x 0.045 degrees at 6 m/px: 4 x 4 crossings.
@@ -281,3 +283,5 @@ TEST(Program, AnOutputFileThatCannotBeWrittenKeepsNothing)
 }
 
 }  // namespace
+
+}  // namespace velorin

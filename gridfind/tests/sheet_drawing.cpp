@@ -13,7 +13,7 @@
 #include <proj.h>
 #include <tiffio.h>
 
-namespace sheet {
+namespace velorin::sheet {
 
 namespace {
 
@@ -543,4 +543,4 @@ std::string tiff_bytes(const drawing& d, tiff_layout layout)
     return bytes;
 }
 
-}  // namespace sheet
+}  // namespace velorin::sheet

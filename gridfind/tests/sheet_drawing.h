@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace sheet {
+namespace velorin::sheet {
 
 struct rgb {
     double r = 0, g = 0, b = 0;  // 0..255
@@ -69,4 +69,4 @@ std::string jpeg_bytes(const drawing& d, int quality);
 enum class tiff_layout { strips_none, strips_lzw, tiles_deflate, grey16_lzw, palette_deflate };
 std::string tiff_bytes(const drawing& d, tiff_layout layout);
 
-}  // namespace sheet
+}  // namespace velorin::sheet

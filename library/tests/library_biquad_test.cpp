@@ -10,6 +10,11 @@
 #include "polynomial_state.h"
 #include "velorin_library.h"
 
+namespace velorin {
+
+// The calibrator whose routines the library is compared with.
+using namespace polynomial;
+
 namespace {
 
 bool same_bits(double a, double b)
@@ -64,3 +69,5 @@ TEST(LibraryBiquad, EvaluatesAsTheTestLoops)
 }
 
 }  // namespace
+
+}  // namespace velorin

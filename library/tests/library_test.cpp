@@ -21,6 +21,11 @@
 #include "typed_lines.h"
 #include "velorin_library.h"
 
+namespace velorin {
+
+// The calibrator whose routines the library is compared with.
+using namespace rectangular;
+
 namespace {
 
 constexpr int random_cases = 5000;
@@ -384,3 +389,5 @@ TEST(LibraryLsqcal, RefusesAsLsqcal)
 }
 
 }  // namespace
+
+}  // namespace velorin

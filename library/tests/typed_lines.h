@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+namespace velorin {
+
 inline std::string typed_line(std::mt19937& random)
 {
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -50,3 +52,5 @@ inline std::string typed_line(std::mt19937& random)
         line += std::string(70 + pick(30), ' ');
     return line;
 }
+
+}  // namespace velorin

@@ -9,6 +9,8 @@
 #include "calibration_fit.h"
 #include "least_squares.h"
 
+namespace velorin {
+
 namespace {
 
 // The line through (0, 1), (1, 2), (2, 4): by hand, the normal equations
@@ -317,3 +319,5 @@ TEST(LsqcalFit, GroundDistance)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -7,6 +7,8 @@
 #include "point_list.h"
 #include "wgs84_crs.h"
 
+namespace velorin {
+
 namespace {
 
 TEST(LsqcalAngle, AcceptedNotations)
@@ -258,3 +260,5 @@ TEST(LsqcalPointList, GeographicWgs84Crs)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -12,6 +12,8 @@
 #include "point_list.h"
 #include "transcript.h"
 
+namespace velorin {
+
 namespace {
 
 transcript run_lsqcal(const std::vector<std::string>& arguments, const std::string& input = "",
@@ -569,3 +571,5 @@ TEST(LsqcalProgram, OutputThatIsThePointListIsRefused)
 }
 
 }  // namespace
+
+}  // namespace velorin

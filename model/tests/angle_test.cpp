@@ -5,6 +5,8 @@
 
 #include "angle.h"
 
+namespace velorin {
+
 namespace {
 
 TEST(AngleFromTangent, DegreesWithTheRoundedPi)
@@ -39,3 +41,5 @@ TEST(AngleFromTangent, EdgeValues)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -6,6 +6,8 @@
 
 #include "block_format.h"
 
+namespace velorin {
+
 namespace {
 
 // The three-value example block: C_X = (100, 200, 0), C_Y = (5000, -400,
@@ -151,3 +153,5 @@ TEST(BlockFormat, AShortBufferIsCutNotOverrun)
 }
 
 }  // namespace
+
+}  // namespace velorin

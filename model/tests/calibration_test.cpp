@@ -5,6 +5,8 @@
 #include "calibration.h"
 #include "tool_support.h"
 
+namespace velorin {
+
 namespace {
 
 TEST(CalibrationModel, AffineIndexRolesDifferBetweenTheVectors)
@@ -60,3 +62,5 @@ TEST(CalibrationModel, RoundTripDistance)
 }
 
 }  // namespace
+
+}  // namespace velorin

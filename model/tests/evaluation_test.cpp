@@ -5,6 +5,8 @@
 
 #include "evaluation.h"
 
+namespace velorin {
+
 namespace {
 
 TEST(AffineValue, IndexOneProductAndConstantFirstThenIndexTwo)
@@ -51,3 +53,5 @@ TEST(BiquadValue, OrderOfOperations)
 }
 
 }  // namespace
+
+}  // namespace velorin

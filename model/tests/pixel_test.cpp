@@ -3,6 +3,8 @@
 
 #include "pixel.h"
 
+namespace velorin {
+
 namespace {
 
 TEST(RoundToPixel, AddsAHalfAndTruncatesTowardZero)
@@ -33,3 +35,5 @@ TEST(RoundToPixel, SaturatesOutsideThirtyTwoBitsAndMapsNaNToTheLowest)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -6,6 +6,8 @@
 #include "biquad.h"
 #include "polynomial_state.h"
 
+namespace velorin::polynomial {
+
 namespace {
 
 // Every test starts from the state of a fresh program: all vectors zero.
@@ -311,3 +313,5 @@ TEST(BiquadFit, DegenerateGridsFail)
 }
 
 }  // namespace
+
+}  // namespace velorin::polynomial

@@ -6,6 +6,8 @@
 #include "grid_session.h"
 #include "transcript.h"
 
+namespace velorin::polynomial {
+
 using namespace session;
 
 namespace {
@@ -234,3 +236,5 @@ TEST(ConecalSession, MiddleXEndingInAHalf)
 }
 
 }  // namespace
+
+}  // namespace velorin::polynomial

@@ -11,7 +11,7 @@
 #include "session_texts.h"
 #include "transcript.h"
 
-namespace session {
+namespace velorin::session {
 
 // One geo-to-pixel answer.
 inline std::string pixel_answer(long x, long y)
@@ -105,4 +105,4 @@ const std::string linear_c_long = linear_vector("C_Long", " 9.5000000000E+00", "
 const std::string linear_c_lat = linear_vector("C_Lat", " 4.9500000000E+01", "-2.5000000000E-03");
 const std::string linear_a = "                      A           : 10.0,\n\n";
 
-}  // namespace session
+}  // namespace velorin::session

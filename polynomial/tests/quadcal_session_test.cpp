@@ -5,6 +5,8 @@
 #include "grid_session.h"
 #include "transcript.h"
 
+namespace velorin::polynomial {
+
 using namespace session;
 
 namespace {
@@ -184,3 +186,5 @@ TEST(QuadcalSession, ShearedMap)
 }
 
 }  // namespace
+
+}  // namespace velorin::polynomial

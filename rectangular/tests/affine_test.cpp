@@ -5,6 +5,8 @@
 #include "affine.h"
 #include "rectangular_state.h"
 
+namespace velorin::rectangular {
+
 namespace {
 
 void set(double (&vector)[affine_terms], double v0, double v1, double v2)
@@ -198,3 +200,5 @@ TEST_F(Affine, DegenerateModelGivesNonFiniteCoefficientsWithoutATrap)
 }
 
 }  // namespace
+
+}  // namespace velorin::rectangular

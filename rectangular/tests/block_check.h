@@ -10,6 +10,8 @@
 #include "session_texts.h"
 #include "transcript.h"
 
+namespace velorin::rectangular {
+
 // The block of the worked example 48..49 / 9..10 with the corners at
 // (100, 1100), (1100, 1100) and (100, 100): what rectcal writes for that
 // rectangle and rectfree for those three points.
@@ -63,3 +65,5 @@ inline void expect_stopped_session(const transcript& t, const std::string& outpu
     EXPECT_EQ("", t.error_output);
     EXPECT_TRUE(t.files.empty());
 }
+
+}  // namespace velorin::rectangular

@@ -9,6 +9,8 @@
 #include "session_texts.h"
 #include "transcript.h"
 
+namespace velorin::rectangular {
+
 namespace {
 
 using namespace session;
@@ -129,3 +131,5 @@ TEST(RectangularBlocks, WorkedCalibrations)
 }
 
 }  // namespace
+
+}  // namespace velorin::rectangular

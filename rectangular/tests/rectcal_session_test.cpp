@@ -7,6 +7,8 @@
 #include "session_texts.h"
 #include "transcript.h"
 
+namespace velorin::rectangular {
+
 namespace {
 
 using namespace session;
@@ -144,3 +146,5 @@ TEST(RectcalSession, EndOfInputDuringCalibrationEndsWithStatusOne)
 }
 
 }  // namespace
+
+}  // namespace velorin::rectangular

@@ -7,6 +7,8 @@
 #include "session_texts.h"
 #include "transcript.h"
 
+namespace velorin::rectangular {
+
 namespace {
 
 using namespace session;
@@ -114,3 +116,5 @@ TEST(RectfreeSession, EndOfInputDuringPointEntryEndsWithStatusOne)
 }
 
 }  // namespace
+
+}  // namespace velorin::rectangular

@@ -6,6 +6,8 @@
 
 #include "command_line.h"
 
+namespace velorin {
+
 namespace {
 
 struct scan_result {
@@ -75,3 +77,5 @@ TEST(CommandLine, RefusesWithTheFirstFault)
 }
 
 }  // namespace
+
+}  // namespace velorin

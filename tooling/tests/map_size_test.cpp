@@ -9,6 +9,8 @@
 #include "map_size.h"
 #include "tool_support.h"
 
+namespace velorin {
+
 namespace {
 
 // Writes a one-band 8-bit TIFF of width x height pixels with libtiff;
@@ -85,3 +87,5 @@ TEST(MapSize, TakesImageAndSizeOptions)
 }
 
 }  // namespace
+
+}  // namespace velorin

@@ -4,6 +4,8 @@
 
 #include "portable_math.h"
 
+namespace velorin {
+
 namespace {
 
 TEST(PortableMath, SineIsTheNearestDouble)
@@ -40,3 +42,5 @@ TEST(PortableMath, SineKeepsTheSignOfZeroAndRefusesInfinity)
 }
 
 }  // namespace
+
+}  // namespace velorin

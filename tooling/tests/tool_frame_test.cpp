@@ -5,6 +5,8 @@
 
 #include "tool_frame.h"
 
+namespace velorin {
+
 namespace {
 
 TEST(ToolFrame, MessagesStayOneLineOfText)
@@ -28,3 +30,5 @@ TEST(ToolFrame, MessagesStayOneLineOfText)
 }
 
 }  // namespace
+
+}  // namespace velorin

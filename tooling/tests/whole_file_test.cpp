@@ -8,6 +8,8 @@
 #include "tool_support.h"
 #include "whole_file.h"
 
+namespace velorin {
+
 namespace {
 
 int entries(const scratch_folder& folder)
@@ -93,3 +95,5 @@ TEST(WholeFile, ANameThatLeadsToAPipeIsWrittenStraight)
 }
 
 }  // namespace
+
+}  // namespace velorin

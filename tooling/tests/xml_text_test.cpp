@@ -4,6 +4,8 @@
 
 #include "xml_text.h"
 
+namespace velorin {
+
 namespace {
 
 TEST(XmlText, EscapesAnyBytesAsWellFormedCharacterData)
@@ -50,3 +52,5 @@ TEST(XmlText, TellsUtf8FromOtherBytes)
 }
 
 }  // namespace
+
+}  // namespace velorin
