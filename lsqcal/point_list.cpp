@@ -258,6 +258,16 @@ bool read_point_list(const std::string& text, const std::string& name, point_lis
     errors.clear();
     std::vector<std::string_view> lines = split_lines(text);
     error_log log{errors, name};
+    // A carriage return left inside a line ends lines on its own (the line
+    // ends of old Mac text files): the whole list would read as one line.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find('\r') != std::string_view::npos) {
+            log.add(static_cast<long>(i) + 1,
+                    "a carriage return alone ends a line here (old Mac line ends): save the "
+                    "list with LF or CR LF line ends");
+            return log.finish();
+        }
+    }
     if (looks_like_qgis(lines)) {
         list.format = point_format::qgis;
         return read_qgis_list(lines, list, log);

@@ -120,6 +120,14 @@ bool is_geographic_wgs84(std::string_view crs, std::string& description)
         return false;
     }
     wkt_summary s = summarise_wkt(text);
+    if (s.name.empty() && s.authority.empty()) {
+        // Brackets, but no CRS lsqcal can name in them (markup, a cut-off
+        // text): the text itself, as far as it goes.
+        description = "a CRS text lsqcal cannot read (";
+        description += text.substr(0, quoted_limit);
+        description += ')';
+        return false;
+    }
     description = '"';
     description += s.name.substr(0, quoted_limit);
     description += '"';

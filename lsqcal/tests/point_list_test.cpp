@@ -144,6 +144,12 @@ TEST(LsqcalPointList, SuiteFormAndItsBadLines)
     };
     EXPECT_EQ(expected, errors);
 
+    // Carriage returns alone as line ends: named, not read as one long line.
+    EXPECT_FALSE(read_point_list("47 9 100 200\r47 10 300 200\r", "mac.txt", list, errors));
+    EXPECT_EQ(std::vector<std::string>{"mac.txt:1: a carriage return alone ends a line here (old "
+                                       "Mac line ends): save the list with LF or CR LF line ends"},
+              errors);
+
     std::string many;
     for (int i = 0; i < max_reported_errors + 5; ++i)
         many += "bad\n";
@@ -249,6 +255,7 @@ TEST(LsqcalPointList, GeographicWgs84Crs)
         {"GEODCRS[\"WGS 84\",DATUM[\"World Geodetic System 1984\"],CS[Cartesian,3]]", false,
          "\"WGS 84\""},
         {"EPSG:3857", false, "EPSG:3857"},
+        {"<b>GEOGCRS</b>[", false, "a CRS text lsqcal cannot read (<b>GEOGCRS</b>[)"},
         {"LOCAL", false, "LOCAL"},
     };
     for (const auto& c : cases) {
