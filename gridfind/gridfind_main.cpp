@@ -4,7 +4,6 @@
 // written (no output file is left behind), 2 for a usage error; every
 // failure is one line on standard error.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +18,7 @@
 #include "output_file.h"
 #include "point_list.h"
 #include "start_points.h"
+#include "tool_frame.h"
 
 using namespace velorin;
 
@@ -26,16 +26,9 @@ namespace {
 
 using tooling::status_done;
 using tooling::status_failed;
-using tooling::status_usage;
 constexpr std::size_t read_chunk = 1 << 16;
 // Largest start point list read, in bytes.
 constexpr std::size_t max_points_bytes = 16 * 1024 * 1024;
-
-int fail(int status, const std::string& message)
-{
-    std::fprintf(stderr, "gridfind: %s\n", message.c_str());
-    return status;
-}
 
 bool read_points_text(const std::string& path, std::string& text, std::string& error)
 {
@@ -67,64 +60,44 @@ bool read_points_text(const std::string& path, std::string& text, std::string& e
     return ok;
 }
 
-int deliver(const std::string& text)
+// The work of gridfind: reads the start and the image, finds the
+// crossings, writes them with -o and the points or the report on standard
+// output.
+int find_graticule(const tooling::tool_frame& tool, const gridfind::options& options)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    int code = std::fflush(stdout) == 0 ? 0 : errno;
-    if (!std::ferror(stdout))
-        return status_done;
-    return fail(status_failed, std::string("error writing standard output: ") +
-                                   (code != 0 ? std::strerror(code) : "output lost"));
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-
-    gridfind::options options;
     std::string error;
-    if (!gridfind::parse_options(argc, argv, options, error))
-        return fail(status_usage, error + " (see gridfind --help)");
-    if (options.help)
-        return deliver(gridfind::usage_text);
-    if (options.version)
-        return deliver(std::string("gridfind (Velorin map calibrators) ") + GRIDFIND_VERSION + "\n");
-
     gridfind::find_request request;
     request.step = options.step;
     if (!options.points_path.empty()) {
         std::string text;
         if (!read_points_text(options.points_path, text, error))
-            return fail(status_failed, error);
+            return tool.fail(status_failed, error);
         std::string name = options.points_path == "-" ? "standard input" : options.points_path;
         point_list list;
         std::vector<std::string> errors;
         if (!read_point_list(text, name, list, errors) ||
             !gridfind::starts_from_points(list, options.step, name, request.starts, errors)) {
             for (const std::string& line : errors)
-                fail(status_failed, line);
+                tool.say(line);
             return status_failed;
         }
         if (request.starts.size() < 3)
-            return fail(status_failed, name + ": " + std::to_string(request.starts.size()) +
+            return tool.fail(status_failed, name + ": " + std::to_string(request.starts.size()) +
                                            " start points; at least three are needed");
     } else {
         if (!read_block_file(options.block_path, request.block, error))
-            return fail(status_failed, error);
+            return tool.fail(status_failed, error);
         request.use_block = true;
     }
 
     imageio::ink_image image;
     if (!imageio::read_image_file(options.image_path, image, error))
-        return fail(status_failed, error);
+        return tool.fail(status_failed, error);
 
     gridfind::image_view view{image.width, image.height, image.ink.data()};
     gridfind::find_result result;
     if (!gridfind::find_crossings(view, request, result, error))
-        return fail(status_failed, options.image_path + ": " + error);
+        return tool.fail(status_failed, options.image_path + ": " + error);
     if (result.found < 3) {
         std::string why;
         int told = 0;
@@ -134,17 +107,25 @@ int main(int argc, char** argv)
             why += (told++ ? "; " : ": ") + gridfind::degrees_text(c.lat) + " " +
                    gridfind::degrees_text(c.lon) + " " + gridfind::reason_text(c.reason);
         }
-        return fail(status_failed, options.image_path + ": " + std::to_string(result.found) +
+        return tool.fail(status_failed, options.image_path + ": " + std::to_string(result.found) +
                                        " crossings found, at least three are needed" + why);
     }
 
     std::string points = gridfind::point_lines(result, options.image_path, options.step);
     if (!options.output_path.empty() && !write_file_whole(options.output_path, points, error))
-        return fail(status_failed, error);
+        return tool.fail(status_failed, error);
     switch (options.report) {
-    case gridfind::report_format::csv: return deliver(gridfind::csv_report(result));
+    case gridfind::report_format::csv: return tool.deliver(gridfind::csv_report(result));
     case gridfind::report_format::json:
-        return deliver(gridfind::json_report(result, options.image_path, options.step));
-    default: return options.output_path.empty() ? deliver(points) : status_done;
+        return tool.deliver(gridfind::json_report(result, options.image_path, options.step));
+    default: return options.output_path.empty() ? tool.deliver(points) : status_done;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return tooling::run_tool(argc, argv, {"gridfind", GRIDFIND_VERSION, gridfind::usage_text},
+                             gridfind::parse_options, find_graticule);
 }
