@@ -1,15 +1,14 @@
 #include "program.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "console_state.h"
 #include "input.h"
+#include "process_start.h"
 
 namespace velorin {
 
@@ -18,18 +17,6 @@ namespace {
 // Bytes of an offending argument quoted in the usage message; the rest is
 // shown as "...", so the message stays one short line.
 constexpr int quoted_argument_limit = 40;
-
-// Gives a closed standard descriptor a placeholder opened against its
-// direction: reading a placeholder standard output fails, as does writing a
-// placeholder standard input, so the dialogue sees the fault as it is.
-void guard_descriptor(int fd)
-{
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-        return;
-    int placeholder = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
-    if (placeholder != fd && placeholder >= 0)
-        close(placeholder);
-}
 
 // Flushes standard output. When anything written to it was lost, says so
 // in one line on standard error and returns false.
@@ -125,10 +112,7 @@ void take_command_line(int argc, char** argv, const program_texts& texts)
 void prepare_program(const char* name)
 {
     program_name = name;
-    for (int fd = 0; fd <= 2; ++fd)
-        guard_descriptor(fd);
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    start_process();
 }
 
 void run_program(int argc, char** argv, const program_texts& texts, int (*dialogue)())

@@ -1,30 +1,17 @@
 #include "tool_frame.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
+#include "process_start.h"
 #include "whole_file.h"
 #include "xml_text.h"
 
 namespace velorin::tooling {
 
 namespace {
-
-// Gives a closed standard descriptor a placeholder opened against its
-// direction: writing a placeholder standard output fails, as does reading
-// a placeholder standard input, so the tool reports the fault.
-void guard_descriptor(int fd)
-{
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-        return;
-    int placeholder = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-    if (placeholder != fd && placeholder >= 0)
-        ::close(placeholder);
-}
 
 void append_escaped(std::string& line, std::string_view bytes)
 {
@@ -92,10 +79,7 @@ int tool_frame::deliver(std::string_view text) const
 
 void set_up_tool()
 {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-        guard_descriptor(fd);
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    start_process();
 }
 
 std::string version_text(const tool_identity& identity)
