@@ -8,11 +8,9 @@
 
 #if VELORIN_HAVE_TIFF
 #include <tiffio.h>
-
-namespace velorin {
 #endif
 
-namespace tooling {
+namespace velorin::tooling {
 
 namespace {
 
@@ -217,6 +215,4 @@ map_size_found map_size(const map_source& map, int& width, int& height, std::str
                                                                  : map_size_found::unreadable;
 }
 
-}  // namespace tooling
-
-}  // namespace velorin
+}  // namespace velorin::tooling
