@@ -1,4 +1,4 @@
-// The engine's library face: what the dialogue programs and lsqcal answer,
+// The engine's library face: what the dialogue programs, lsqcal and gridfind answer,
 // as plain functions over one long-lived WebAssembly instance
 // (velorin-library.mjs and .wasm beside this file). The functions are the
 // programs' own routines behind a thin C interface (velorin_library.h), so
@@ -14,6 +14,10 @@
 //   library.pixel_of(block, 48.5, 9.5)            // { x: 600, y: 600 }
 //   library.position_of(block, 600, 600)          // { latitude: 48.5, longitude: 9.5 }
 //   library.format_position(48.5, 9.5)            // "48.500000 (48\xa130'0.00\"N), ..."
+//   const image = library.ink_image(width, height); image.put_rgba(0, 0, width, rgba);
+//   library.gridfind(image, starts, ["--step", "0:05", "--points", "s.txt", "scan.png"])
+//                                                 // { status: 0, points: "# gridfind: ...", ... }
+//   library.snap_crossing(image, 1317, 2606)      // { x: 1316.482, y: 2607.115, sigma: 0.03 }
 //
 // Works in Node and in a browser (page or worker). The module is compiled
 // and instantiated once, at the first open_library; every later call
@@ -339,38 +343,43 @@ async function instantiate() {
     },
 
     // An image for gridfind in the module's memory, one byte of ink a pixel
-    // (width x height bytes, kept until free()). put_rgba(y, rgba) turns
-    // whole rows of RGBA pixels (a canvas's ImageData.data), starting at
-    // row y, into ink by the rule gridfind applies to image files;
-    // put_ink(y, ink) takes rows of ink as they are. A page fills it a strip
-    // at a time, so that the scan is never held as RGBA twice.
+    // (width x height bytes, kept until free()). put_rgba(x, y, width, rgba)
+    // turns a rectangle of RGBA pixels (a canvas's ImageData.data, rows of
+    // width pixels) at (x, y) into ink by the rule gridfind applies to image
+    // files; put_ink(y, ink) takes whole rows of ink as they are. A page
+    // fills it a strip at a time, so that the scan is never held as RGBA
+    // twice.
     ink_image(width, height) {
       if (!(Number.isInteger(width) && Number.isInteger(height) && width > 0 && height > 0)) {
         throw new RangeError(`no image of ${width} x ${height} pixels`);
       }
       let address = m._malloc(width * height);
       if (!address) throw new RangeError(`no room for an image of ${width} x ${height} pixels`);
-      const rows = (y, count, what) => {
+      const fits = (x, y, w, pixels, what) => {
         if (!address) throw new Error("the image is freed");
-        if (count % width !== 0 || y < 0 || y + count / width > height) {
-          throw new RangeError(`${what}: rows from ${y} do not fit the image`);
+        const rows = pixels / w;
+        if (!(Number.isInteger(rows) && x >= 0 && y >= 0 && w > 0 && x + w <= width && y + rows <= height)) {
+          throw new RangeError(`${what}: the pixels at ${x}, ${y} do not fit the image`);
         }
+        return rows;
       };
       return {
         width,
         height,
         get address() { return address; },
         put_ink(y, ink) {
-          rows(y, ink.length, "put_ink");
+          fits(0, y, width, ink.length, "put_ink");
           bytes().set(ink, address + y * width);
         },
-        put_rgba(y, rgba) {
-          rows(y, rgba.length / 4, "put_rgba");
+        put_rgba(x, y, w, rgba) {
+          const rows = fits(x, y, w, rgba.length / 4, "put_rgba");
           const scratch = m._malloc(rgba.length);
-          if (!scratch) throw new RangeError("no room for the rows");
+          if (!scratch) throw new RangeError("no room for the pixels");
           try {
             bytes().set(rgba, scratch);
-            m._velorin_ink_of_rgba(scratch, rgba.length / 4, address + y * width);
+            for (let r = 0; r < rows; ++r) {
+              m._velorin_ink_of_rgba(scratch + 4 * w * r, w, address + (y + r) * width + x);
+            }
           } finally {
             m._free(scratch);
           }
