@@ -98,14 +98,15 @@ test("snap: a click beside a crossing lands on it, to a fraction of a pixel; Shi
   const { page, errors } = await page_with_sheet("lsqcal");
   const [, , tx, ty] = truth_at(48.02, 9.03);
   await click_pixel(page, Math.round(tx) + 3, Math.round(ty) - 2);
+  const [, , ux, uy] = truth_at(48.04, 9.06);
   await page.keyboard.down("Shift");
-  await click_pixel(page, Math.round(tx) + 3, Math.round(ty) - 2);
+  await click_pixel(page, Math.round(ux) + 3, Math.round(uy) - 2);
   await page.keyboard.up("Shift");
   const rows = await table_rows(page);
   const [sx, sy] = rows[0].slice(0, 2).map(Number);
   assert.ok(Math.hypot(sx - tx, sy - ty) < 0.3, `snapped to ${sx} ${sy}, truth ${tx} ${ty}`);
   assert.notEqual(sx, Math.round(sx));
-  assert.deepEqual(rows[1].slice(0, 2).map(Number), [Math.round(tx) + 3, Math.round(ty) - 2]);
+  assert.deepEqual(rows[1].slice(0, 2).map(Number), [Math.round(ux) + 3, Math.round(uy) - 2]);
   assert.deepEqual(errors, []);
   await page.close();
 });
