@@ -208,18 +208,18 @@ function fill_calibrator(app, crossings) {
   if (!choice) return false;
   const { rows, cols } = choice;
   const node = (r, c) => at.get(`${lats[rows[r]]} ${lons[cols[c]]}`);
+  // Rows bottom to top (south first), columns left to right (west first).
   if (method === "conecal") {
-    // Rows top to bottom (north first), columns left to right.
-    for (let r = 0; r < 3; ++r) work.lat[r] = String(lats[rows[2 - r]]);
-    for (let c = 0; c < 3; ++c) work.lon[c] = String(lons[cols[c]]);
+    for (let r = 0; r < 3; ++r) work.lat[r] = lats[rows[r]].toString();
+    for (let c = 0; c < 3; ++c) work.lon[c] = lons[cols[c]].toString();
     for (let i = 0; i < 9; ++i) {
-      const n = node(2 - Math.floor(i / 3), i % 3);
+      const n = node(Math.floor(i / 3), i % 3);
       work.points[i] = { x: whole(n.x), y: whole(n.y) };
     }
   } else if (method === "rectcal") {
     // bottom-left, bottom-right, top-left.
-    work.lat[0] = String(lats[rows[0]]); work.lat[1] = String(lats[rows[1]]);
-    work.lon[0] = String(lons[cols[0]]); work.lon[1] = String(lons[cols[1]]);
+    work.lat[0] = lats[rows[0]].toString(); work.lat[1] = lats[rows[1]].toString();
+    work.lon[0] = lons[cols[0]].toString(); work.lon[1] = lons[cols[1]].toString();
     [[0, 0], [0, 1], [1, 0]].forEach(([r, c], i) => {
       const n = node(r, c);
       work.points[i] = { x: whole(n.x), y: whole(n.y) };
@@ -232,12 +232,12 @@ function fill_calibrator(app, crossings) {
   } else if (method === "quadcal") {
     // One X a column and one Y a row: the mean of the column's and the row's crossings.
     for (let k = 0; k < 3; ++k) {
-      const col = [0, 1, 2].map((r) => node(2 - r, k)), row = [0, 1, 2].map((c) => node(2 - k, c));
-      work.xs[k] = whole(col.reduce((s, n) => s + n.x, 0) / 3);
-      work.ys[k] = whole(row.reduce((s, n) => s + n.y, 0) / 3);
+      const column = [0, 1, 2].map((r) => node(r, k)), row = [0, 1, 2].map((c) => node(k, c));
+      work.xs[k] = whole(column.reduce((sum, n) => sum + n.x, 0) / 3);
+      work.ys[k] = whole(row.reduce((sum, n) => sum + n.y, 0) / 3);
     }
     for (let i = 0; i < 9; ++i) {
-      const n = node(2 - Math.floor(i / 3), i % 3);
+      const n = node(Math.floor(i / 3), i % 3);
       work.nodes[i] = { lat: n.lat_text, lon: n.lon_text };
     }
   }

@@ -3,7 +3,8 @@
 // typed, every crossing found as one of lsqcal's points within a fraction of
 // a pixel of the truth, with lsqcal's residuals; a marker moved by hand with
 // Shift held (no snap) named a blunder; a click beside a crossing snapped
-// onto it; rectfree's three points taken from the crossings found.
+// onto it; rectfree's three and conecal's nine points taken from the
+// crossings found.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -111,27 +112,61 @@ test("snap: a click beside a crossing lands on it, to a fraction of a pixel; Shi
   await page.close();
 });
 
-test("rectfree: its three points are taken from the crossings found", async () => {
-  const { page, errors } = await page_with_sheet("rectfree");
-  await page.keyboard.down("Shift");
-  for (const [, , x, y] of starts) await click_pixel(page, x, y);
-  await page.keyboard.up("Shift");
-  for (const [i, [lat, lon]] of starts.entries()) {
-    await page.getByLabel(`Point ${i} Latitude`, { exact: true }).fill(String(lat));
-    await page.getByLabel(`Point ${i} Longitude`, { exact: true }).fill(String(lon));
-  }
-  assert.match(await find(page, "0.02,0.03"), /^16 crossings found.*rectfree's points are taken from them/);
-  // The widest rows and columns: the sheet's south-west, south-east and
-  // north-west corners, at their whole pixels.
-  const rows = await table_rows(page);
-  const wanted = [[48, 9], [48, 9.09], [48.06, 9]];
-  for (const [i, [lat, lon]] of wanted.entries()) {
-    const [, , x, y] = truth_at(lat, lon);
-    const [px, py, tlat, tlon] = rows[i].map(Number);
-    assert.deepEqual([tlat, tlon], [lat, lon]);
-    assert.ok(Math.abs(px - x) <= 1 && Math.abs(py - y) <= 1 && Number.isInteger(px) && Number.isInteger(py),
-      `point ${i}: ${px} ${py}, truth ${x} ${y}`);
-  }
-  assert.deepEqual(errors, []);
-  await page.close();
-});
+// rectfree: three free points typed; conecal: its grid typed and its nine
+// points clicked roughly (its first three alone lie on one row). The points
+// the method needs are then the widest rows and columns found, at whole pixels.
+const calibrator_cases = [
+  {
+    method: "rectfree",
+    type: async (page) => {
+      for (const [i, [lat, lon]] of starts.entries()) {
+        await page.getByLabel(`Point ${i} Latitude`, { exact: true }).fill(String(lat));
+        await page.getByLabel(`Point ${i} Longitude`, { exact: true }).fill(String(lon));
+      }
+    },
+    clicks: starts.map(([, , x, y]) => [x, y]),
+    wanted: [[48, 9], [48, 9.09], [48.06, 9]],
+  },
+  {
+    method: "conecal",
+    type: async (page) => {
+      for (const [i, lat] of ["48", "48.02", "48.04"].entries()) {
+        await page.getByLabel(`Latitude (${["bottom", "middle", "top"][i]} row)`, { exact: true }).fill(lat);
+      }
+      for (const [i, lon] of ["9", "9.03", "9.06"].entries()) {
+        await page.getByLabel(`Longitude (${["left", "middle", "right"][i]} column)`, { exact: true }).fill(lon);
+      }
+    },
+    clicks: [48, 48.02, 48.04].flatMap((lat) => [9, 9.03, 9.06].map((lon) => {
+      const [, , x, y] = truth_at(lat, lon);
+      return [Math.round(x) + 2, Math.round(y) - 1];
+    })),
+    wanted: [48, 48.04, 48.06].flatMap((lat) => [9, 9.06, 9.09].map((lon) => [lat, lon])),
+  },
+];
+
+for (const c of calibrator_cases) {
+  test(`${c.method}: its points are taken from the crossings found`, async () => {
+    const { page, errors } = await page_with_sheet(c.method);
+    await page.keyboard.down("Shift");
+    for (const [x, y] of c.clicks) await click_pixel(page, x, y);
+    await page.keyboard.up("Shift");
+    await c.type(page);
+    assert.match(await find(page, "0.02,0.03"), new RegExp(`^16 crossings found.*${c.method}'s points are taken from them`));
+    const rows = await table_rows(page);
+    for (const [i, [lat, lon]] of c.wanted.entries()) {
+      const [, , x, y] = truth_at(lat, lon);
+      const [px, py] = rows[i].slice(0, 2).map(Number);
+      assert.ok(Math.abs(px - x) <= 1 && Math.abs(py - y) <= 1 && Number.isInteger(px) && Number.isInteger(py),
+        `point ${i}: ${px} ${py}, truth of ${lat} ${lon} ${x} ${y}`);
+    }
+    if (c.method === "rectfree") {
+      for (const [i, [lat, lon]] of c.wanted.entries()) assert.deepEqual(rows[i].slice(2).map(Number), [lat, lon]);
+    } else {
+      const grid = await page.$$eval("#grid-fields input", (inputs) => inputs.map((input) => input.value));
+      assert.deepEqual(grid, ["48", "48.04", "48.06", "9", "9.06", "9.09"]);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
