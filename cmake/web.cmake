@@ -65,8 +65,8 @@ set_target_properties(velorin-library PROPERTIES SUFFIX ".mjs")
 set(velorin_library_exports
   _velorin_read_angle _velorin_read_pixel _velorin_pixel_of _velorin_model_pixel
   _velorin_position_of _velorin_round_trip _velorin_format_position _velorin_read_block
-  _velorin_block_text _velorin_lsqcal _malloc _free)
-# gridfind: the graticule finder's functions join this list with its library.
+  _velorin_block_text _velorin_lsqcal _velorin_ink_of_rgba _velorin_gridfind
+  _velorin_snap_crossing _malloc _free)
 string(REPLACE ";" "," velorin_library_exports "${velorin_library_exports}")
 target_link_options(velorin-library PRIVATE
   -sMODULARIZE=1

@@ -11,13 +11,10 @@
 
 #include "block_file.h"
 #include "command_line.h"
-#include "finder.h"
-#include "image_read.h"
 #include "gridfind_options.h"
-#include "output.h"
+#include "gridfind_run.h"
+#include "image_read.h"
 #include "output_file.h"
-#include "point_list.h"
-#include "start_points.h"
 #include "tool_frame.h"
 
 using namespace velorin;
@@ -67,23 +64,16 @@ int find_graticule(const tooling::tool_frame& tool, const gridfind::options& opt
 {
     std::string error;
     gridfind::find_request request;
-    request.step = options.step;
     if (!options.points_path.empty()) {
         std::string text;
         if (!read_points_text(options.points_path, text, error))
             return tool.fail(status_failed, error);
-        std::string name = options.points_path == "-" ? "standard input" : options.points_path;
-        point_list list;
         std::vector<std::string> errors;
-        if (!read_point_list(text, name, list, errors) ||
-            !gridfind::starts_from_points(list, options.step, name, request.starts, errors)) {
+        if (!gridfind::starts_from_text(options, text, request, errors)) {
             for (const std::string& line : errors)
                 tool.say(line);
             return status_failed;
         }
-        if (request.starts.size() < 3)
-            return tool.fail(status_failed, name + ": " + std::to_string(request.starts.size()) +
-                                           " start points; at least three are needed");
     } else {
         if (!read_block_file(options.block_path, request.block, error))
             return tool.fail(status_failed, error);
@@ -95,31 +85,18 @@ int find_graticule(const tooling::tool_frame& tool, const gridfind::options& opt
         return tool.fail(status_failed, error);
 
     gridfind::image_view view{image.width, image.height, image.ink.data()};
-    gridfind::find_result result;
-    if (!gridfind::find_crossings(view, request, result, error))
-        return tool.fail(status_failed, options.image_path + ": " + error);
-    if (result.found < 3) {
-        std::string why;
-        int told = 0;
-        for (const gridfind::crossing& c : result.crossings) {
-            if (c.found || told == 3)
-                continue;
-            why += (told++ ? "; " : ": ") + gridfind::degrees_text(c.lat) + " " +
-                   gridfind::degrees_text(c.lon) + " " + gridfind::reason_text(c.reason);
-        }
-        return tool.fail(status_failed, options.image_path + ": " + std::to_string(result.found) +
-                                       " crossings found, at least three are needed" + why);
+    const gridfind::run_outcome outcome = gridfind::run_gridfind(options, request, view);
+    if (outcome.status != status_done) {
+        for (const std::string& line : outcome.errors)
+            tool.say(line);
+        return outcome.status;
     }
 
-    std::string points = gridfind::point_lines(result, options.image_path, options.step);
-    if (!options.output_path.empty() && !write_file_whole(options.output_path, points, error))
+    if (!options.output_path.empty() && !write_file_whole(options.output_path, outcome.points, error))
         return tool.fail(status_failed, error);
-    switch (options.report) {
-    case gridfind::report_format::csv: return tool.deliver(gridfind::csv_report(result));
-    case gridfind::report_format::json:
-        return tool.deliver(gridfind::json_report(result, options.image_path, options.step));
-    default: return options.output_path.empty() ? tool.deliver(points) : status_done;
-    }
+    if (options.report != gridfind::report_format::none)
+        return tool.deliver(outcome.report);
+    return options.output_path.empty() ? tool.deliver(outcome.points) : status_done;
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "calibration.h"
 #include "command_line.h"
 #include "entry.h"
+#include "finder.h"
+#include "gridfind_run.h"
+#include "ink.h"
 #include "input.h"
 #include "lsqcal_options.h"
 #include "lsqcal_run.h"
@@ -276,8 +279,114 @@ int velorin_lsqcal(const char* points, size_t length, const char* const* argumen
     return status;
 }
 
-// gridfind: the graticule finder's entry points go here, over gridfind's
-// library, when that library is part of the build (and their names join
-// the module's exports in cmake/web.cmake and the functions of library.mjs).
+void velorin_ink_of_rgba(const uint8_t* rgba, size_t count, uint8_t* ink)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint8_t* p = rgba + 4 * i;
+        ink[i] = imageio::ink_of(p[0], p[1], p[2], p[3]);
+    }
+}
+
+int velorin_gridfind(const uint8_t* pixels, int kind, int32_t width, int32_t height,
+                     const char* const* arguments, int argument_count, const char* start,
+                     size_t length, char* points, size_t points_size, size_t* points_length,
+                     char* report, size_t report_size, size_t* report_length, char* error,
+                     size_t error_size, size_t* error_length)
+{
+    using tooling::status_done;
+    using tooling::status_failed;
+    using tooling::status_usage;
+    std::string points_text;
+    std::string report_text;
+    std::string messages;
+    int status = status_done;
+    try {
+        // The command line as gridfind's own parser reads it.
+        std::vector<const char*> argv{"gridfind"};
+        argv.insert(argv.end(), arguments, arguments + std::max(argument_count, 0));
+        gridfind::options options;
+        std::string problem;
+        const std::string start_text(start, length);
+        gridfind::find_request request;
+        std::vector<std::string> errors;
+        if (!gridfind::parse_options(static_cast<int>(argv.size()), argv.data(), options,
+                                     problem)) {
+            status = status_usage;
+            messages = "gridfind: " + problem + " (see gridfind --help)\n";
+        } else if (options.help || options.version) {
+            status = status_usage;
+            messages = "gridfind: --help and --version are the program's, not the library's\n";
+        } else if (width <= 0 || height <= 0 ||
+                   (kind != velorin_ink_pixels && kind != velorin_rgba_pixels)) {
+            status = status_usage;
+            messages = "gridfind: the pixels are no image (" + std::to_string(width) + " x " +
+                       std::to_string(height) + ", kind " + std::to_string(kind) + ")\n";
+        } else if (!options.points_path.empty() &&
+                   !gridfind::starts_from_text(options, start_text, request, errors)) {
+            status = status_failed;
+            for (const std::string& line : errors)
+                messages += "gridfind: " + line + "\n";
+        } else if (options.points_path.empty() &&
+                   !parse_block(start_text, options.block_path, request.block, problem)) {
+            status = status_failed;
+            messages = "gridfind: " + problem + "\n";
+        } else {
+            request.use_block = options.points_path.empty();
+            std::vector<std::uint8_t> converted;
+            const uint8_t* ink = pixels;
+            if (kind == velorin_rgba_pixels) {
+                converted.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+                velorin_ink_of_rgba(pixels, converted.size(), converted.data());
+                ink = converted.data();
+            }
+            const gridfind::run_outcome outcome =
+                gridfind::run_gridfind(options, request, {width, height, ink});
+            status = outcome.status;
+            for (const std::string& line : outcome.errors)
+                messages += "gridfind: " + line + "\n";
+            points_text = outcome.points;
+            report_text = outcome.report;
+        }
+    } catch (const std::exception& e) {
+        status = status_failed;
+        points_text.clear();
+        report_text.clear();
+        messages = std::string("gridfind: ") + e.what() + "\n";
+    }
+    *points_length = put_text(points_text, points, points_size);
+    *report_length = put_text(report_text, report, report_size);
+    *error_length = put_text(messages, error, error_size);
+    return status;
+}
+
+int velorin_snap_crossing(const uint8_t* ink, int32_t width, int32_t height, double x, double y,
+                          double parallel_dx, double parallel_dy, double meridian_dx,
+                          double meridian_dy, double search, double arm, double* found_x,
+                          double* found_y, double* sigma, char* reason, size_t reason_size)
+{
+    try {
+        gridfind::measure_settings settings;
+        settings.search = search;
+        settings.arm = arm;
+        gridfind::crossing c;
+        if (width > 0 && height > 0 &&
+            gridfind::measure_crossing({width, height, ink}, x, y, parallel_dx, parallel_dy,
+                                       meridian_dx, meridian_dy, settings, c) &&
+            c.found) {
+            *found_x = c.x;
+            *found_y = c.y;
+            *sigma = c.sigma;
+            put_text("", 0, reason, reason_size);
+            return 1;
+        }
+        std::string why = width > 0 && height > 0 ? gridfind::reason_text(c.reason) : "no image";
+        if (!c.detail.empty())
+            why += " (" + c.detail + ")";
+        put_text(why, reason, reason_size);
+    } catch (const std::exception& e) {
+        put_text(std::string("out of memory: ") + e.what(), reason, reason_size);
+    }
+    return 0;
+}
 
 }  // extern "C"

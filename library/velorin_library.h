@@ -124,8 +124,50 @@ int velorin_lsqcal(const char* points, size_t length, const char* const* argumen
                    char* report, size_t report_size, size_t* report_length, char* error,
                    size_t error_size, size_t* error_length);
 
-/* gridfind: the graticule finder's entry points join here when its library
- * is part of the build. */
+/* gridfind: the graticule crossings of a scan, over pixels the caller
+ * holds, row after row from the top. */
+enum velorin_pixel_kind {
+    velorin_ink_pixels = 1,  /* one byte a pixel: 0 paper, 255 full ink */
+    velorin_rgba_pixels = 4  /* four bytes a pixel: R, G, B, alpha */
+};
+
+/* The ink of count RGBA pixels (four bytes each), one byte each, by the
+ * rule gridfind applies to the image files it reads: ink may be rgba
+ * itself (the ink of pixel i is written after its colour is read). */
+void velorin_ink_of_rgba(const uint8_t* rgba, size_t count, uint8_t* ink);
+
+/* gridfind on an image of width x height pixels of the kind given: the
+ * arguments as on its command line (argument_count zero-terminated
+ * strings: --step, --points or --block, --report, the image's name; -o is
+ * left to the caller), and the text of the start points or the block they
+ * name (start, length bytes). Runs what the program runs and returns its
+ * exit status: 0 with the point lines exactly as the program writes them
+ * for the same image in points, and the report asked for with --report in
+ * report; 1 or 2 with the lines the program writes on standard error in
+ * error, each "gridfind: ...". The three texts are written as snprintf
+ * writes, their whole lengths put in *points_length, *report_length and
+ * *error_length. */
+int velorin_gridfind(const uint8_t* pixels, int kind, int32_t width, int32_t height,
+                     const char* const* arguments, int argument_count, const char* start,
+                     size_t length, char* points, size_t points_size, size_t* points_length,
+                     char* report, size_t report_size, size_t* report_length, char* error,
+                     size_t error_size, size_t* error_length);
+
+/* Snap: the crossing of two lines near the pixel (x, y) of an ink image
+ * (velorin_ink_pixels), measured to a fraction of a pixel as gridfind
+ * measures each crossing: the lines run in the directions given (parallel
+ * and meridian, as on the screen; (1, 0) and (0, 1) for an upright sheet),
+ * searched for up to search pixels either side of (x, y), arm pixels of
+ * each line looked at either side of the crossing (gridfind takes half the
+ * spacing of the crossings less 2, at most 80). Returns 1 with
+ * *found_x, *found_y (the block's pixel convention) and *sigma (pixels, one
+ * standard deviation) set, or 0 with the reason as gridfind's comment line
+ * gives it in reason ("no line there", "two candidates", ...). */
+int velorin_snap_crossing(const uint8_t* ink, int32_t width, int32_t height, double x, double y,
+                          double parallel_dx, double parallel_dy, double meridian_dx,
+                          double meridian_dy, double search, double arm, double* found_x,
+                          double* found_y,
+                          double* sigma, char* reason, size_t reason_size);
 
 #ifdef __cplusplus
 }

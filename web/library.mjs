@@ -1,4 +1,4 @@
-// The engine's library face: what the dialogue programs and lsqcal answer,
+// The engine's library face: what the dialogue programs, lsqcal and gridfind answer,
 // as plain functions over one long-lived WebAssembly instance
 // (velorin-library.mjs and .wasm beside this file). The functions are the
 // programs' own routines behind a thin C interface (velorin_library.h), so
@@ -14,6 +14,10 @@
 //   library.pixel_of(block, 48.5, 9.5)            // { x: 600, y: 600 }
 //   library.position_of(block, 600, 600)          // { latitude: 48.5, longitude: 9.5 }
 //   library.format_position(48.5, 9.5)            // "48.500000 (48\xa130'0.00\"N), ..."
+//   const image = library.ink_image(width, height); image.put_rgba(0, 0, width, rgba);
+//   library.gridfind(image, starts, ["--step", "0:05", "--points", "s.txt", "scan.png"])
+//                                                 // { status: 0, points: "# gridfind: ...", ... }
+//   library.snap_crossing(image, 1317, 2606)      // { x: 1316.482, y: 2607.115, sigma: 0.03 }
 //
 // Works in Node and in a browser (page or worker). The module is compiled
 // and instantiated once, at the first open_library; every later call
@@ -187,6 +191,43 @@ async function instantiate() {
     return { refused: refusal_reasons[int32s()[results / 4 + 2]] };
   }
 
+  // Calls call(argument_block, outs, sizes, lengths) with the arguments as
+  // a C argument list and three result texts written as snprintf writes,
+  // again with more room when one did not fit; returns [status, texts...].
+  function run_with_arguments(args, sizes, call) {
+    const argument_texts = args.map((a) => utf8.encode(String(a)));
+    const room = argument_texts.reduce((sum, a) => sum + a.length + 1, 0) + 4 * args.length;
+    const argument_block = m._malloc(Math.max(room, 4));
+    try {
+      const heap = bytes();
+      let at = argument_block + 4 * args.length;
+      argument_texts.forEach((a, i) => {
+        uint32s()[argument_block / 4 + i] = at;
+        heap.set(a, at);
+        heap[at + a.length] = 0;
+        at += a.length + 1;
+      });
+      for (;;) {
+        const outs = sizes.map((size) => m._malloc(size));
+        const lengths = m._malloc(12);
+        try {
+          const status = call(argument_block, outs, sizes, lengths);
+          const got = Array.from(uint32s().subarray(lengths / 4, lengths / 4 + 3));
+          if (got.some((n, i) => n >= sizes[i])) {
+            sizes = got.map((n, i) => Math.max(sizes[i], n + 1));
+            continue;
+          }
+          return [status, ...outs.map((out, i) => as_text(bytes().subarray(out, out + got[i])))];
+        } finally {
+          outs.forEach((out) => m._free(out));
+          m._free(lengths);
+        }
+      }
+    } finally {
+      m._free(argument_block);
+    }
+  }
+
   const kinds = { latitude: 0, longitude: 1 };
 
   const library = {
@@ -293,45 +334,101 @@ async function instantiate() {
     // both empty unless status 0; error lsqcal's messages, one a line.
     lsqcal(points, args = []) {
       const [address, length] = put_text(points);
-      const argument_texts = args.map((a) => utf8.encode(String(a)));
-      const room = argument_texts.reduce((sum, a) => sum + a.length + 1, 0) + 4 * args.length;
-      const argument_block = m._malloc(Math.max(room, 4));
-      let sizes = [1 << 14, 1 << 18, 1 << 14];
-      try {
-        const heap = bytes();
-        let at = argument_block + 4 * args.length;
-        argument_texts.forEach((a, i) => {
-          uint32s()[argument_block / 4 + i] = at;
-          heap.set(a, at);
-          heap[at + a.length] = 0;
-          at += a.length + 1;
-        });
-        for (;;) {
-          const outs = sizes.map((size) => m._malloc(size));
-          const lengths = m._malloc(12);
-          try {
-            const status = m._velorin_lsqcal(address, length, argument_block, args.length,
-                                             outs[0], sizes[0], lengths, outs[1], sizes[1],
-                                             lengths + 4, outs[2], sizes[2], lengths + 8);
-            const got = Array.from(uint32s().subarray(lengths / 4, lengths / 4 + 3));
-            if (got.some((n, i) => n >= sizes[i])) {
-              sizes = got.map((n, i) => Math.max(sizes[i], n + 1));
-              continue;
-            }
-            const texts = outs.map((out, i) => as_text(bytes().subarray(out, out + got[i])));
-            return { status, block: texts[0], report: texts[1], error: texts[2] };
-          } finally {
-            outs.forEach((out) => m._free(out));
-            m._free(lengths);
-          }
-        }
-      } finally {
-        m._free(argument_block);
-      }
+      const [status, block, report, error] = run_with_arguments(
+        args, [1 << 14, 1 << 18, 1 << 14],
+        (argument_block, outs, sizes, lengths) => m._velorin_lsqcal(
+          address, length, argument_block, args.length, outs[0], sizes[0], lengths, outs[1],
+          sizes[1], lengths + 4, outs[2], sizes[2], lengths + 8));
+      return { status, block, report, error };
     },
 
-    // gridfind: the graticule finder joins here when its library is part
-    // of the module.
+    // An image for gridfind in the module's memory, one byte of ink a pixel
+    // (width x height bytes, kept until free()). put_rgba(x, y, width, rgba)
+    // turns a rectangle of RGBA pixels (a canvas's ImageData.data, rows of
+    // width pixels) at (x, y) into ink by the rule gridfind applies to image
+    // files; put_ink(y, ink) takes whole rows of ink as they are. A page
+    // fills it a strip at a time, so that the scan is never held as RGBA
+    // twice.
+    ink_image(width, height) {
+      if (!(Number.isInteger(width) && Number.isInteger(height) && width > 0 && height > 0)) {
+        throw new RangeError(`no image of ${width} x ${height} pixels`);
+      }
+      let address = m._malloc(width * height);
+      if (!address) throw new RangeError(`no room for an image of ${width} x ${height} pixels`);
+      const fits = (x, y, w, pixels, what) => {
+        if (!address) throw new Error("the image is freed");
+        const rows = pixels / w;
+        if (!(Number.isInteger(rows) && x >= 0 && y >= 0 && w > 0 && x + w <= width && y + rows <= height)) {
+          throw new RangeError(`${what}: the pixels at ${x}, ${y} do not fit the image`);
+        }
+        return rows;
+      };
+      return {
+        width,
+        height,
+        get address() { return address; },
+        put_ink(y, ink) {
+          fits(0, y, width, ink.length, "put_ink");
+          bytes().set(ink, address + y * width);
+        },
+        put_rgba(x, y, w, rgba) {
+          const rows = fits(x, y, w, rgba.length / 4, "put_rgba");
+          const scratch = m._malloc(rgba.length);
+          if (!scratch) throw new RangeError("no room for the pixels");
+          try {
+            bytes().set(rgba, scratch);
+            for (let r = 0; r < rows; ++r) {
+              m._velorin_ink_of_rgba(scratch + 4 * w * r, w, address + (y + r) * width + x);
+            }
+          } finally {
+            m._free(scratch);
+          }
+        },
+        free() {
+          if (address) m._free(address);
+          address = 0;
+        },
+      };
+    },
+
+    // gridfind on an ink_image: the text of the start points (or of the
+    // block) that args name, args as on gridfind's command line
+    // (["--step", "0:05", "--points", "starts.txt", "sheet.png"]; the
+    // image's name is the last, -o is the caller's). Returns { status,
+    // points, report, error }: status gridfind's exit status (0, 1 failed,
+    // 2 usage); points the point lines as the program writes them for the
+    // same image, report the one --report asks for; error the program's
+    // messages, one a line.
+    gridfind(image, start, args = []) {
+      if (!image?.address) throw new TypeError("gridfind takes an ink_image that is not freed");
+      const [address, length] = put_text(start);
+      const [status, points, report, error] = run_with_arguments(
+        args, [1 << 20, 1 << 12, 1 << 14],
+        (argument_block, outs, sizes, lengths) => m._velorin_gridfind(
+          image.address, 1, image.width, image.height, argument_block, args.length, address,
+          length, outs[0], sizes[0], lengths, outs[1], sizes[1], lengths + 4, outs[2], sizes[2],
+          lengths + 8));
+      return { status, points, report, error };
+    },
+
+    // The crossing under pixel (x, y) of an ink_image, to a fraction of a
+    // pixel, as gridfind measures each crossing: parallel and meridian the
+    // directions of the two lines on the image, search the pixels either
+    // side of (x, y) looked in, arm the pixels of line looked at either side
+    // of the crossing. Returns { x, y, sigma } or { reason }.
+    snap_crossing(image, x, y, { parallel = [1, 0], meridian = [0, 1], search = 6, arm = 60 } = {}) {
+      if (!image?.address) throw new TypeError("snap_crossing takes an ink_image that is not freed");
+      const reason = out_room(Math.max(text_out_size, 4096));
+      const found = m._velorin_snap_crossing(
+        image.address, image.width, image.height, x, y, parallel[0], parallel[1], meridian[0],
+        meridian[1], search, arm, results, results + 8, results + 16, reason, text_out_size);
+      if (found) {
+        const r = doubles().subarray(results / 8, results / 8 + 3);
+        return { x: r[0], y: r[1], sigma: r[2] };
+      }
+      const heap = bytes();
+      return { reason: as_text(heap.subarray(reason, heap.indexOf(0, reason))) };
+    },
   };
   return Object.freeze(library);
 }

@@ -14,6 +14,7 @@ import { download, answers_name, blockexport_kinds, run_blockexport } from "./ex
 import { session_text, open_session } from "./session.mjs";
 import { attach_ed50 } from "./ed50.mjs";
 import { run_lsqcal, residual_watch } from "./lsq.mjs";
+import { attach_gridfind, snapped } from "./gridfind.mjs";
 import { el, shown, stem } from "./text.mjs";
 
 const scan_types = ["image/png", "image/jpeg", "image/webp"];
@@ -380,9 +381,9 @@ function connect_scan_view(app, redraw_view) {
     d.cursor_geo.textContent = pixel && answer ? shown(answer.text) : "";
   });
   attach_view(app, {
-    place: (pixel) => points.place(app, pixel),
+    place: (pixel) => points.place(app, snapped(app, pixel)),
     select: (i) => points.select(app, i),
-    move: (i, pixel) => points.move(app, i, pixel),
+    move: (i, pixel) => points.move(app, i, snapped(app, pixel)),
     moved: () => points.moved(app),
     nudge: (i, dx, dy) => points.nudge(app, i, dx, dy),
     remove: (i) => points.remove(app, i),
@@ -459,6 +460,7 @@ async function start() {
   attach_keys(app);
   attach_drop(app);
   attach_ed50(app);
+  attach_gridfind(app);
   show_result(app);
   points.draw_panel(app);
 

@@ -26,6 +26,7 @@ export function session_text(app) {
 }
 
 const is_pixel = (v) => v === null || (Number.isInteger(v) && v >= -2147483648 && v <= 2147483647 && v !== -1);
+const is_lsqcal_pixel = (v) => v === null || (Number.isFinite(v) && Math.abs(v) <= 2147483647);
 const is_text = (v) => typeof v === "string" && v.length <= 200;
 
 // One method's work from a session, checked against the form that
@@ -60,7 +61,9 @@ function checked_work(method, given) {
       if (!is_pixel(p?.x) || !is_pixel(p?.y) || p.x === null || p.y === null) fault(`point ${i} is not a pixel`);
       return { x: p.x, y: p.y };
     }
-    if (!is_pixel(p?.x) || !is_pixel(p?.y) || !is_text(p?.lat) || !is_text(p?.lon)) fault(`point ${i} is not a pixel with a position`);
+    // lsqcal reads fractions of a pixel (the crossings the graticule finder found).
+    const pixel = method === "lsqcal" ? is_lsqcal_pixel : is_pixel;
+    if (!pixel(p?.x) || !pixel(p?.y) || !is_text(p?.lat) || !is_text(p?.lon)) fault(`point ${i} is not a pixel with a position`);
     return { x: p.x, y: p.y, lat: p.lat, lon: p.lon };
   });
   return fresh;

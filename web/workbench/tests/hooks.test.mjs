@@ -167,6 +167,8 @@ test("a session file: written and read back to the same work; a file that is not
   app.work.quadcal.ys = [1000, null, 200];
   app.work.quadcal.nodes[4] = { lat: "48 0 0", lon: "11" };
   app.work.conecal.points[3] = { x: 12, y: 34 };
+  // lsqcal's points may lie at fractions of a pixel (crossings found on the scan).
+  app.work.lsqcal.points = [{ x: 133.366, y: 138.112, lat: "50.5", lon: "12" }];
   app.file_name = "kiel.txt";
   app.image = { name: "kiel.png", width: 2000, height: 1500 };
   const text = session_text(app);

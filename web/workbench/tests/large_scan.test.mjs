@@ -94,6 +94,11 @@ test(`a ${side} x ${side} scan opens; zoom to 16 screen pixels per image pixel; 
   assert.ok(Math.abs(band[0] - expected[0]) <= 1 && Math.abs(band[1] - expected[1]) <= 1,
     `column ${c} drawn at ${band}, the view puts it at ${expected}`);
 
+  // The graticule finder's ink of the scan (one byte a pixel in the
+  // library's memory), read in the background since the scan opened.
+  await page.waitForFunction(() => document.body.dataset.gridfindInk === "ready", null, { timeout: 300000 });
+  t.diagnostic(`the finder's ink of the scan ready ${((Date.now() - started) / 1000).toFixed(1)} s after opening began`);
+
   assert.deepEqual(errors, []);
   await page.close();
 });
