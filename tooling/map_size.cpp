@@ -8,9 +8,9 @@
 
 #if VELORIN_HAVE_TIFF
 #include <tiffio.h>
+#endif
 
 namespace velorin {
-#endif
 
 namespace tooling {
 
