@@ -188,17 +188,21 @@ function show_overlay_state(app) {
   show_layers(app);
 }
 
-async function mark_position(app) {
+function mark_position(app) {
   const d = app.dom;
   const r = app.result;
   if (!has_test_loops(r)) {
-    d.mark_status.textContent = r?.ok ? "An lsqcal block has no test loop to ask." : "Calibrate first.";
+    d.mark_status.textContent = "Calibrate first.";
     return;
   }
-  d.mark_status.textContent = "Asking…";
-  const answer = await pixel_of(app.engine, r, d.mark_lat.value, d.mark_lon.value);
+  const answer = pixel_of(app.engine.library, r, d.mark_lat.value, d.mark_lon.value);
+  if (answer.exit) {
+    d.mark_status.textContent = "E is the exit answer: the test loop ends without a pixel.";
+    return;
+  }
   if (answer.refused) {
-    d.mark_status.textContent = `${r.program} refused the ${answer.refused}.`;
+    d.mark_status.textContent = `${r.program} refused the ${answer.refused}` +
+      (answer.message ? `: ${answer.message}.` : ".");
     return;
   }
   app.mark = { x: answer.x, y: answer.y, label: `${d.mark_lat.value} / ${d.mark_lon.value}` };

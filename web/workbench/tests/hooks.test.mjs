@@ -8,8 +8,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
-import { bridge, entry_accepted, read_angle_as } from "../page/engine.mjs";
-import { dialogue_entries, empty_work } from "../page/methods.mjs";
+import { angle_verdict, bridge, pixel_verdict } from "../page/engine.mjs";
 import { exclude_option, named_blunders, run_lsqcal } from "../page/lsq.mjs";
 import { blockexport_kinds, run_blockexport } from "../page/export.mjs";
 import { overlay_name, run_blockview } from "../page/overlay.mjs";
@@ -18,6 +17,7 @@ import { open_session, session_text } from "../page/session.mjs";
 import { downloaded, launch, native_bin, open_workbench, run_native, scan_png, scratch_folder, screen_point, source_root, web_bin } from "./support.mjs";
 
 const suite = await import(pathToFileURL(path.join(web_bin, "suite.mjs")).href);
+const library = await (await import(pathToFileURL(path.join(web_bin, "library.mjs")).href)).open_library();
 
 // The real engine through the page's bridge, every call kept.
 function recording_engine() {
@@ -99,16 +99,21 @@ test("lsqcal: a mistyped X is named, marked and explained with the exact --exclu
   assert.deepEqual(named_blunders({ blunders: [3, "4", { point: 0 }, null] }), []);
 });
 
-test("lsqcal's positions: the reading run refuses exactly what rectfree's own point entry refuses", async () => {
-  const engine = bridge(suite);
-  const entries = dialogue_entries("rectfree", empty_work("rectfree")).slice(0, 4);
+test("a typed value: the page's verdict is what rectfree's own point entry does with the line", async () => {
+  // rectfree's first point asks its latitude, its longitude, then X and Y;
+  // a refused line rings the bell and asks again.
+  const prompts = ["Latitude  : ", "Longitude : ", " ->X: ", " ->Y: "];
   const lines = ["47", "47 30 0", "47,5", "-90", "90", "90.0000001", "91", "180", "-180.5", "47 60", "47 30 60",
-    "47 30 59.999", "1e1", "0x10", "nan", "inf", "", " 47", "\t47", "E", "e5", "abc", "47 30 0 0", "x".repeat(80)];
-  for (const [index, kind] of [[0, "latitude"], [1, "longitude"]]) {
+    "47 30 59.999", "1e1", "0x10", "nan", "inf", "", " 47", "\t47", "E", "e5", "abc", "47 30 0 0", "x".repeat(80),
+    "-1", "2147483647", "2147483648", "-2147483649", "12abc"];
+  for (const [index, kind] of [[0, "latitude"], [1, "longitude"], [2, "pixel"]]) {
     for (const line of lines) {
-      const dialogue = await entry_accepted(engine, "rectfree", entries, index, line, () => false);
-      const reading = await read_angle_as(engine, kind, line);
-      assert.equal(reading.accepted, dialogue, `${kind} ${JSON.stringify(line)}`);
+      const stdin = "0\n".repeat(index) + line + "\n";
+      const out = Buffer.from((await suite.run("rectfree", { stdin })).stdout).toString("latin1");
+      const refused = out.includes("\x07" + prompts[index]);
+      const verdict = kind === "pixel" ? pixel_verdict(library, line) : angle_verdict(library, kind, line);
+      assert.equal(verdict.accepted, !refused, `${kind} ${JSON.stringify(line)}`);
+      if (!verdict.accepted) assert.ok(verdict.message, `a refusal says why: ${kind} ${JSON.stringify(line)}`);
     }
   }
 });
