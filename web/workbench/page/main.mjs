@@ -8,9 +8,9 @@ import { decode_scan, close_scan, attach_view, draw, fit, centre_on, publish_vie
 import * as points from "./points.mjs";
 import { point_label, point_pixel, answer_text, grid_fields } from "./methods.mjs";
 import { calibrate_dialogue, block_file_name } from "./calibrate.mjs";
-import { make_overlay, show_layers, has_round_trip } from "./overlay.mjs";
+import { make_overlay, show_layers, has_round_trip, grid_interval } from "./overlay.mjs";
 import { cursor_reader, has_test_loops, pixel_of } from "./readout.mjs";
-import { download, answers_name, blockexport_kinds, run_blockexport } from "./export.mjs";
+import { download, answers_name, blockexport_kinds, calibration_points, run_blockexport } from "./export.mjs";
 import { session_text, open_session } from "./session.mjs";
 import { attach_ed50 } from "./ed50.mjs";
 import { run_lsqcal, residual_watch } from "./lsq.mjs";
@@ -145,6 +145,8 @@ async function calibrate(app) {
   app.mark = null;
   app.overlay.svg = null;
   d.overlay_layer.replaceChildren();
+  d.step.placeholder = grid_interval(app, method) ?? "";
+  result.points = calibration_points(app, method);
   changed(app, "result", "points");
   if (result.ok) make_overlay(app);
 }

@@ -125,7 +125,7 @@ test("blockexport: the block and the scan's size (the scan itself for a VRT), an
   const image = { name: "sheet.png", width: 1100, height: 1100, file: { arrayBuffer: async () => scan_bytes.buffer } };
   const kinds = blockexport_kinds(result, image);
   assert.deepEqual(kinds.map((k) => [k.option, k.name]), [
-    ["--world", "sheet.pgw"], ["--vrt", "sheet.vrt"], ["--points", "sheet.points"], ["--gcps", "map-gcps.txt"]]);
+    ["--world", "sheet.pgw"], ["--vrt", "sheet.vrt"], ["--points", "sheet.png.points"], ["--gcps", "map-gcps.txt"]]);
 
   // A nine-value block (conecal's README session) is offered no world file.
   const conecal = Object.values((await suite.run("conecal", {
@@ -145,7 +145,17 @@ test("blockexport: the block and the scan's size (the scan itself for a VRT), an
 
   // Block names a user may type: an option's look, or the name of a file
   // the export writes.
-  for (const name of ["-map.txt", "--help", "sheet.points", "sheet.prj", "sheet.png"]) {
+  // The Georeferencer's points are the calibration's own: blockexport's
+  // header, then each point at its pixel's centre in GDAL's terms (half a
+  // pixel in from the corner, lines negated).
+  const own = await run_blockexport(recording_engine(), { ...result, points: [
+    { lat: 48.5, lon: 9.25, x: 100, y: 1000 }, { lat: 49, lon: 10, x: 1000, y: 100 }] }, image, kinds[2]);
+  const lines = new TextDecoder().decode(own.files["sheet.png.points"]).split("\n");
+  assert.match(lines[0], /^#CRS: GEOGCS\["WGS 84"/);
+  assert.deepEqual(lines.slice(1), ["mapX,mapY,sourceX,sourceY,enable,dX,dY,residual",
+    "9.25,48.5,100.5,-1000.5,1,0,0,0", "10,49,1000.5,-100.5,1,0,0,0", ""]);
+
+  for (const name of ["-map.txt", "--help", "sheet.png.points", "sheet.prj", "sheet.png"]) {
     for (const kind of [kinds[0], kinds[2]]) {
       const engine = recording_engine();
       const named = await run_blockexport(engine, { ...result, name }, image, kind);
