@@ -426,6 +426,23 @@ function connect_controls(app, redraw_view) {
     app.file_name = block_file_name(d.file_name.value);
   });
   d.calibrate.addEventListener("click", () => calibrate(app));
+  // A copy of "Calibrate" at the panel's foot while the section's own
+  // button is scrolled out of view, once every point is placed.
+  const action_bar = document.getElementById("action-bar");
+  const action_status = document.getElementById("action-status");
+  document.getElementById("calibrate-here").addEventListener("click", () => calibrate(app));
+  let calibrate_in_view = true;
+  const show_action_bar = () => {
+    const placed = app.image && points.next_point_of(app) === null;
+    action_bar.hidden = calibrate_in_view || !placed;
+    action_status.textContent = d.calibrate_status.textContent;
+  };
+  new IntersectionObserver(([entry]) => {
+    calibrate_in_view = entry.isIntersecting;
+    show_action_bar();
+  }, { root: d.side }).observe(d.calibrate);
+  on_change(app, "points", show_action_bar);
+  on_change(app, "result", show_action_bar);
   for (const [box, setting] of [[d.show_graticule, "graticule"], [d.show_labels, "labels"], [d.show_round_trip, "round_trip"]]) {
     box.addEventListener("change", () => {
       app.overlay[setting] = box.checked;

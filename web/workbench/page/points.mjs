@@ -9,7 +9,7 @@ import {
   set_coordinate, set_value, traits, value_of,
 } from "./methods.mjs";
 import { angle_verdict, pixel_verdict } from "./engine.mjs";
-import { blunder_words } from "./lsq.mjs";
+import { blunder_words, fill_residual_table, vector_scale } from "./lsq.mjs";
 import { changed, current_verdicts, current_work } from "./state.mjs";
 import { el, shown } from "./text.mjs";
 
@@ -96,6 +96,14 @@ function work_changed(app, ...also) {
 }
 
 // --- what the view's clicks and keys do ---
+
+// The point that the next click places, or null when all are placed
+// (lsqcal, which grows, counts as placed from its third point on).
+export function next_point_of(app) {
+  const method = app.method, work = current_work(app);
+  if (traits[method].growing) return work.points.length >= 3 ? null : work.points.length;
+  return next_point(method, work);
+}
 
 export function place(app, pixel) {
   const method = app.method, work = current_work(app);
@@ -401,6 +409,18 @@ export function draw_panel(app) {
   for (const key of app.panel.values.keys()) show_value(app, key);
   for (let i = 0; i < app.panel.rows.length; ++i) show_row(app, i);
 
+  const residual_box = document.getElementById("residual-box");
+  if (residual_box) {
+    residual_box.hidden = !(traits[method].residuals && app.residuals?.points?.length);
+    if (!residual_box.hidden) {
+      fill_residual_table(app, document.getElementById("residual-table"), (i, used) => {
+        work.points[i].enabled = used;
+        if (used) delete work.points[i].enabled;
+        work_changed(app, "points");
+      }, (i) => app.dom.select_and_show?.(i));
+    }
+  }
+
   const next = next_point(method, work);
   const blunders = traits[method].residuals ? app.residuals?.blunders ?? [] : [];
   app.dom.hint.classList.toggle("failure", blunders.length > 0);
@@ -421,5 +441,13 @@ export function view_marks(app) {
   });
   const lines = traits[method].grid_lines?.(work) ?? [];
   const mark = app.mark ? { x: app.mark.x, y: app.mark.y, label: app.mark.label } : null;
-  return { points, lines, mark };
+  // lsqcal's residual vectors, from each point's pixel towards the block's
+  // pixel for its position, drawn `scale` times their length.
+  const rows = traits[method].residuals ? app.residuals?.points ?? [] : [];
+  const scale = vector_scale(rows, Number(app.dom.view?.dataset.zoom) || 1);
+  const vectors = scale === null ? [] : points.flatMap((m) => {
+    const r = rows[m.index];
+    return r?.dx === undefined || r?.dy === undefined ? [] : [{ x: m.x, y: m.y, dx: r.dx, dy: r.dy, blunder: r.blunder }];
+  });
+  return { points, lines, mark, vectors, vector_scale: scale };
 }

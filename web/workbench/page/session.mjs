@@ -61,7 +61,8 @@ function checked_work(method, given) {
       return { x: p.x, y: p.y };
     }
     if (!is_pixel(p?.x) || !is_pixel(p?.y) || !is_text(p?.lat) || !is_text(p?.lon)) fault(`point ${i} is not a pixel with a position`);
-    return { x: p.x, y: p.y, lat: p.lat, lon: p.lon };
+    // lsqcal: a point set aside from the fit stays set aside.
+    return { x: p.x, y: p.y, lat: p.lat, lon: p.lon, ...(method === "lsqcal" && p.enabled === false ? { enabled: false } : {}) };
   });
   return fresh;
 }

@@ -105,7 +105,7 @@ function read_out(pixels) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const figure = (values) => `median ${median(values).toFixed(2)} ms, max ${Math.max(...values).toFixed(2)} ms`;
 
-test("the page answers as the dialogue prints: cursor read-out, typed positions; with the figures", { timeout: 300000 }, async (t) => {
+test("the page answers as the dialogue prints: cursor read-out, typed positions; with the figures", { timeout: Number(process.env.VELORIN_ROAD_TIMEOUT ?? 300000) }, async (t) => {
   await page.setInputFiles("#scan-file", path.join(folder, "sheet.png"));
   await page.waitForFunction(() => /1000 × 800 pixels/.test(document.getElementById("scan-info").textContent));
   const labels = ["Latitude (bottom row)", "Latitude (middle row)", "Latitude (top row)",
@@ -122,19 +122,43 @@ test("the page answers as the dialogue prints: cursor read-out, typed positions;
   await page.waitForFunction(() => /wrote map\.txt/.test(document.getElementById("calibrate-status").textContent));
 
   // Random pixels over the part of the scan in view, each new.
-  const view = await screen_point(page, 0, 0);
+  const view = await page.evaluate(() => {
+    const element = document.getElementById("view");
+    const box = element.getBoundingClientRect();
+    const left = Number(element.dataset.left), top = Number(element.dataset.top), zoom = Number(element.dataset.zoom);
+    return { x0: Math.max(0, Math.ceil(left)), y0: Math.max(0, Math.ceil(top)),
+      x1: Math.min(1000, Math.floor(left + box.width / zoom)), y1: Math.min(800, Math.floor(top + (box.height - 60) / zoom)) };
+  });
   const random = generator(26);
   const seen = new Set();
   const pixels = [];
   while (pixels.length < 200) {
-    const x = Math.floor(view.view.left) + 2 + random.pick(700), y = Math.floor(view.view.top) + 2 + random.pick(500);
+    const x = view.x0 + 2 + random.pick(view.x1 - view.x0 - 4), y = view.y0 + 2 + random.pick(view.y1 - view.y0 - 4);
     const key = `${x},${y}`;
-    if (x >= scan.width || y >= scan.height || seen.has(key)) continue;
+    if (seen.has(key)) continue;
     seen.add(key);
     pixels.push({ x, y });
   }
+  // The page evaluates the block file (11 significant digits, what Velorin
+  // reads); the dialogue's loop its coefficients before they were written.
+  // The two agree to the printed digit but where a value lies on the edge
+  // of the sixth decimal.
   const shown = await read_out(pixels);
-  assert.deepEqual(shown.map((s) => s.text), await dialogue_positions(pixels));
+  const printed = await dialogue_positions(pixels);
+  assert.equal(printed.length, pixels.length);
+  const decimals = (text) => /^(-?[\d.]+) \(.*\), (-?[\d.]+) \(/.exec(text).slice(1, 3).map(Number);
+  let identical = 0;
+  shown.forEach((s, i) => {
+    if (s.text === printed[i]) {
+      identical++;
+      return;
+    }
+    const [a, b] = [decimals(s.text), decimals(printed[i])];
+    assert.ok(Math.abs(a[0] - b[0]) <= 1.01e-6 && Math.abs(a[1] - b[1]) <= 1.01e-6,
+      `pixel ${pixels[i].x}, ${pixels[i].y}: page ${s.text}, dialogue ${printed[i]}`);
+  });
+  assert.ok(identical >= 0.9 * pixels.length, `${identical} of ${pixels.length} identical`);
+  t.diagnostic(`read-out: ${identical} of ${pixels.length} identical to the dialogue's text, the rest one unit of the sixth decimal apart`);
 
   // Typed positions through the mark form, against the geo-to-pixel loop.
   const marks = [];
