@@ -201,3 +201,28 @@ test("the page answers as the dialogue prints: cursor read-out, typed positions;
   t.diagnostic(`typed position checked and placed (${marks.length}): ${figure(marks)}`);
   t.diagnostic(`overlay redraw (${redraws.length}): ${figure(redraws)}`);
 });
+
+test("at 1440 x 900 and 1280 x 720: the round-trip legend in view, the grid's interval drawn; screenshots", async (t) => {
+  // The grid was typed a degree apart: the overlay is drawn at 1 degree.
+  assert.equal(await page.getAttribute("#step", "placeholder"), "1");
+  await page.check("#show-round-trip");
+  await page.waitForSelector("#overlay-legend");
+  const shots = process.env.VELORIN_SCREENSHOTS ?? folder;
+  fs.mkdirSync(shots, { recursive: true });
+  for (const [width, height] of [[1440, 900], [1280, 720]]) {
+    await page.setViewportSize({ width, height });
+    await page.focus("#view");
+    await page.keyboard.press("0");  // the whole scan in view
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const [legend, view] = await page.evaluate(() => ["overlay-legend", "view"].map((id) => {
+      const box = document.getElementById(id).getBoundingClientRect();
+      return { left: box.left, top: box.top, right: box.right, bottom: box.bottom };
+    }));
+    assert.ok(legend.right > legend.left && legend.left >= view.left && legend.top >= view.top &&
+      legend.right <= view.right && legend.bottom <= view.bottom,
+      `${width} x ${height}: legend ${JSON.stringify(legend)} within the view ${JSON.stringify(view)}`);
+    const file = path.join(shots, `workbench-${width}x${height}.png`);
+    await page.screenshot({ path: file });
+    t.diagnostic(`screenshot: ${file}`);
+  }
+});
