@@ -253,6 +253,34 @@ test("lsqcal in the workbench: residuals as points are added, the block as the n
       await page.getByLabel(`Point ${i} Longitude`, { exact: true }).fill(lon);
     }
     await page.waitForFunction(() => [...document.querySelectorAll("#point-table td.residual")].every((td) => td.textContent !== ""));
+
+    // The residual table: point, dX, dY, residual, enabled; sorted by
+    // residual at a click, the point typed 30 pixels off first. Set aside,
+    // that point lies about 30 pixels from the fit of the others.
+    const table = () => page.$$eval("#residual-table tr", (rows) => rows.map((row) =>
+      [...row.children].map((cell) => cell.querySelector("input") ? cell.querySelector("input").checked : cell.textContent)));
+    assert.deepEqual((await table())[0], ["point", "dX", "dY", "residual", "enabled"]);
+    assert.equal((await table()).length, 6);
+    await page.click("#residual-table button.sort");
+    const sorted = (await table()).slice(1);
+    assert.equal(sorted[0][0], "4");
+    assert.ok(sorted.every((row, i) => i === 0 || parseFloat(row[3]) <= parseFloat(sorted[i - 1][3])));
+    assert.ok(Math.abs(Math.hypot(Number(sorted[0][1]), Number(sorted[0][2])) - parseFloat(sorted[0][3])) < 0.02);
+    // Drawn on the scan, one vector a point, with its scale.
+    assert.equal(await page.locator("#marker-layer line.residual-vector").count(), 5 + 1);
+    assert.match(await page.textContent("#marker-layer .vector-scale"), /^residuals: [\d.]+ px$/);
+    const residual_of_4 = (wanted) => page.waitForFunction(wanted, { timeout: 10000 });
+    const fitted = parseFloat(sorted[0][3]);
+    await page.getByLabel("Use point 4 in the fit").uncheck();
+    await residual_of_4(() => {
+      const row = [...document.querySelectorAll("#residual-table tbody tr")].find((r) => r.cells[0].textContent === "4");
+      return row && Math.abs(parseFloat(row.cells[3].textContent) - 30) < 2;
+    });
+    await page.getByLabel("Use point 4 in the fit").check();
+    await page.waitForFunction((fitted) => {
+      const row = [...document.querySelectorAll("#residual-table tbody tr")].find((r) => r.cells[0].textContent === "4");
+      return row && parseFloat(row.cells[3].textContent) === fitted;
+    }, fitted, { timeout: 10000 });
     await page.click("#calibrate");
     await page.waitForFunction(() => /wrote map\.txt/.test(document.getElementById("calibrate-status").textContent));
     const block = await downloaded(page, "#save-block");
