@@ -207,6 +207,7 @@ test("at 1440 x 900 and 1280 x 720: the round-trip legend in view, the grid's in
   assert.equal(await page.getAttribute("#step", "placeholder"), "1");
   await page.check("#show-round-trip");
   await page.waitForSelector("#overlay-legend");
+  // Kept in VELORIN_SCREENSHOTS=DIR when given, to be looked at.
   const shots = process.env.VELORIN_SCREENSHOTS ?? folder;
   fs.mkdirSync(shots, { recursive: true });
   for (const [width, height] of [[1440, 900], [1280, 720]]) {
@@ -223,6 +224,6 @@ test("at 1440 x 900 and 1280 x 720: the round-trip legend in view, the grid's in
       `${width} x ${height}: legend ${JSON.stringify(legend)} within the view ${JSON.stringify(view)}`);
     const file = path.join(shots, `workbench-${width}x${height}.png`);
     await page.screenshot({ path: file });
-    t.diagnostic(`screenshot: ${file}`);
+    if (process.env.VELORIN_SCREENSHOTS) t.diagnostic(`screenshot: ${file}`);
   }
 });
