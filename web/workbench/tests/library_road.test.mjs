@@ -222,6 +222,18 @@ test("at 1440 x 900 and 1280 x 720: the round-trip legend in view, the grid's in
     assert.ok(legend.right > legend.left && legend.left >= view.left && legend.top >= view.top &&
       legend.right <= view.right && legend.bottom <= view.bottom,
       `${width} x ${height}: legend ${JSON.stringify(legend)} within the view ${JSON.stringify(view)}`);
+    // With the nine points placed, "Calibrate" is in reach wherever the
+    // panel is scrolled: its own button in view, or the copy at the foot.
+    for (const where of ["top", "bottom"]) {
+      await page.$eval("#side", (side, where) => { side.scrollTop = where === "top" ? 0 : side.scrollHeight; }, where);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const reach = await page.evaluate(() => ["calibrate", "calibrate-here"].some((id) => {
+        const button = document.getElementById(id);
+        const box = button.getBoundingClientRect();
+        return button.offsetParent !== null && box.top >= 0 && box.bottom <= innerHeight;
+      }));
+      assert.ok(reach, `${width} x ${height}, panel scrolled to the ${where}: Calibrate in reach`);
+    }
     const file = path.join(shots, `workbench-${width}x${height}.png`);
     await page.screenshot({ path: file });
     if (process.env.VELORIN_SCREENSHOTS) t.diagnostic(`screenshot: ${file}`);
