@@ -17,7 +17,8 @@
 // module, made the same way); and suite.mjs with every program's module and
 // WebAssembly as base64 in a JSON element, which the engine bridge reads
 // (engine.mjs), with the library face (library.mjs, velorin-library.mjs and
-// .wasm) that gridfind.mjs reads. Every file is written whole or not at all.
+// .wasm) likewise, which the engine bridge and gridfind.mjs read. Every
+// file is written whole or not at all.
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -87,12 +88,12 @@ async function main() {
       wasm: base64(fs.readFileSync(path.join(bin, `${program}.wasm`))),
     };
   }
-  // The library face (gridfind's finder and snap), likewise (gridfind.mjs).
-  carried.library = {
-    face: base64(fs.readFileSync(path.join(bin, "library.mjs"))),
-    module: base64(fs.readFileSync(path.join(bin, "velorin-library.mjs"))),
-    wasm: base64(fs.readFileSync(path.join(bin, "velorin-library.wasm"))),
-  };
+  carried.library = Object.fromEntries([["face", "library.mjs"], ["module", "velorin-library.mjs"],
+    ["wasm", "velorin-library.wasm"]].map(([key, name]) => {
+    const file = path.join(bin, name);
+    if (!fs.existsSync(file)) fail(`${file}: the library face is missing (build the web preset first)`);
+    return [key, base64(fs.readFileSync(file))];
+  }));
   const main_module = inlined_module(path.join(page, "main.mjs"), new Map());
   if (/<\/script/i.test(main_module)) fail("main.mjs: the text </script cannot stand inline");
   const css = fs.readFileSync(path.join(page, "workbench.css"), "utf8");

@@ -16,7 +16,7 @@ const browser = await launch();
 try {
   fs.writeFileSync(path.join(folder, "sheet.png"), scan_png());
   const { page } = await open_workbench(browser.context);
-  await page.setViewportSize({ width: 1400, height: 860 });
+  await page.setViewportSize({ width: 1440, height: 900 });
   await page.setInputFiles("#scan-file", path.join(folder, "sheet.png"));
   await page.waitForFunction(() => /1000 × 800/.test(document.getElementById("scan-info").textContent));
   const values = ["47", "48", "49", "10", "11", "12"];
@@ -27,7 +27,6 @@ try {
     await page.mouse.click(at.x, at.y);
   }
   await page.waitForFunction(() => document.querySelectorAll("#grid-fields .reading.accepted").length === 6);
-  await page.fill("#step", "0.5");
   await page.click("#calibrate");
   await page.waitForFunction(() => document.querySelectorAll("#overlay-graticule polyline").length > 0);
   await page.check("#show-round-trip");

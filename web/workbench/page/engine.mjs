@@ -1,16 +1,23 @@
-// The bridge to the suite's WebAssembly engine (suite.mjs). Every answer the
-// page gives comes from a run of a real program: whether an entry is
-// accepted (the program rings the bell "\a" and repeats its prompt when it
-// is not), what a program reads from an entry (the position or pixel it
-// shows back), and the runs themselves.
+// The bridge to the suite's WebAssembly engine: the programs (suite.mjs),
+// each run in a fresh instance, for what a run produces (the block file at
+// "Calibrate", lsqcal's fit, blockview's overlay, blockexport's files); and
+// the library face (library.mjs), one long-lived instance, for what a
+// function answers: whether an entry takes a typed line and what it reads,
+// the position under the cursor, the pixel of a position. The library's
+// functions are the programs' own routines, so their answers are the
+// dialogue's.
 //
-// Served from the build folder, the engine is ../suite.mjs with the modules
-// beside it. The self-contained page (opened from disk, where a page may not
-// import or fetch the files beside it) carries the engine and the modules in
-// a <script type="application/json" id="velorin-engine"> element:
+// Served from the build folder, the engine is ../suite.mjs and
+// ../library.mjs with the modules beside them. The self-contained page
+// (opened from disk, where a page may not import or fetch the files beside
+// it) carries them in a <script type="application/json" id="velorin-engine">
+// element:
 //   { "suite": base64 of suite.mjs,
 //     "programs": { "conecal": { "module": base64 of conecal.mjs,
-//                                "wasm": base64 of conecal.wasm }, ... } }
+//                                "wasm": base64 of conecal.wasm }, ... },
+//     "library": { "face": base64 of library.mjs,
+//                  "module": base64 of velorin-library.mjs,
+//                  "wasm": base64 of velorin-library.wasm } }
 
 import { byte_text, answer_line, split_position } from "./text.mjs";
 
@@ -38,11 +45,25 @@ async function embedded_suite(carried) {
   return suite;
 }
 
-// The bridge over suite.mjs: { run, programs, has(program) }, where
-// run(program, options) resolves to the result of suite.mjs with
-// out: standard output as text (one character per byte), err likewise.
-export function bridge(suite) {
+async function embedded_library(carried) {
+  const face = await import(`data:text/javascript;base64,${carried.face}`);
+  face.load_library_with(async () => {
+    const [module, compiled] = await Promise.all([
+      import(`data:text/javascript;base64,${carried.module}`),
+      WebAssembly.compile(base64_bytes(carried.wasm)),
+    ]);
+    return [(options) => module.default({ ...options, locateFile: (name) => name }), compiled];
+  });
+  return face.open_library();
+}
+
+// The bridge over suite.mjs and the library: { run, programs, has(program),
+// library }, where run(program, options) resolves to the result of
+// suite.mjs with out: standard output as text (one character per byte), err
+// likewise, and library is library.mjs's open library (or null).
+export function bridge(suite, library = null) {
   return {
+    library,
     programs: suite.programs,
     has: (program) => suite.programs.includes(program),
     async run(program, options) {
@@ -57,97 +78,69 @@ export function bridge(suite) {
 // Opens the engine: resolves to its bridge.
 export async function open_engine(doc) {
   const carrier = doc.getElementById("velorin-engine");
-  const suite = carrier
-    ? await embedded_suite(JSON.parse(carrier.textContent))
-    : await import("../suite.mjs");
-  return bridge(suite);
+  const carried = carrier ? JSON.parse(carrier.textContent) : null;
+  const [suite, library] = await Promise.all([
+    carried ? embedded_suite(carried) : import("../suite.mjs"),
+    carried ? embedded_library(carried.library) : import("../library.mjs").then((face) => face.open_library()),
+  ]);
+  return bridge(suite, library);
 }
 
-// The answers before entry `index`, each one the user's line when it is
-// accepted and "0" (which every entry routine takes) when it is missing or
-// refused, so that the program reaches the entry in question.
-function lines_before(entries, index, accepted) {
-  let text = "";
-  for (let i = 0; i < index; ++i) {
-    const e = entries[i];
-    text += (e.text !== null && accepted(e) ? answer_line(e.text) : "0") + "\n";
-  }
-  return text;
-}
+// --- what a typed line gives, by the entry routines themselves ---
 
-// Asks `program` whether it accepts `candidate` at entry `index` of its
-// calibration dialogue (entries as methods.dialogue_entries gives them):
-// the program is run up to that entry with the candidate as the answer, and
-// refuses it when it answers with the bell and the same prompt again.
-// accepted(entry) tells which earlier answers may be sent as they are.
-export async function entry_accepted(engine, program, entries, index, candidate, accepted) {
-  const stdin = lines_before(entries, index, accepted) + answer_line(candidate) + "\n";
-  const result = await engine.run(program, { stdin });
-  return !result.out.includes("\u0007" + entries[index].prompt);
-}
+const exit_note = "E is the exit answer: here the program takes it as 0";
 
-// What the suite's angle entry reads from a line: rectcal is given the line
-// as its bottom latitude (or left longitude) and shows the corner's position
-// back. Resolves to { accepted, shown, value } with shown the program's text
-// for that coordinate ("48.500000 (48¡30'0.00\"N)") and value its decimal.
-export async function read_angle_as(engine, kind, text) {
+// The user's line for a refusal reason of the library.
+const angle_refusals = {
+  too_long: "longer than 79 characters, which no entry takes",
+  no_number: "not an angle the programs read: type degrees, minutes and seconds separated by " +
+    "blanks (47 30 0, 47 30, 47.5, 47,5)",
+  minutes_range: "minutes must be at least 0 and below 60",
+  seconds_range: "seconds must be at least 0 and below 60",
+};
+const bounds_words = {
+  latitude: "a latitude lies from -90 to 90 (south negative)",
+  longitude: "a longitude lies from -180 to 180 (west negative)",
+};
+const pixel_refusals = {
+  too_long: "longer than 79 characters, which no entry takes",
+  no_number: "not a pixel the programs read: type a whole number",
+  minus_one: "-1 is not taken as a pixel",
+  outside_32_bits: "beyond the signed 32-bit range",
+};
+
+// What a calibration entry makes of a typed angle (kind "latitude" or
+// "longitude"): { text, accepted: true, value, shown, decimal[, note] } with
+// shown the program's text for the coordinate ("48.500000 (48¡30'0.00\"N)")
+// and decimal its decimal part, or { text, accepted: false, message }.
+export function angle_verdict(library, kind, text) {
   const line = answer_line(text);
-  const prompt = kind === "latitude" ? "Latitude (bottom)  : " : "\nLongitude (left)   : ";
-  const stdin = kind === "latitude" ? `${line}\n0\n0\n0\n` : `0\n0\n${line}\n0\n`;
-  const result = await engine.run("rectcal", { stdin });
-  if (result.out.includes("\u0007" + prompt)) return { accepted: false };
-  const at = result.out.indexOf("Pixel Coordinates for ");
-  const position = at < 0 ? null : split_position(result.out.slice(at + 22));
-  if (!position) return { accepted: true };
-  return kind === "latitude"
-    ? { accepted: true, shown: position.latitude, value: position.lat, decimal: position.lat_text }
-    : { accepted: true, shown: position.longitude, value: position.lon, decimal: position.lon_text };
+  const answer = library.read_angle(line, kind);
+  if (answer.refused) {
+    const message = line.trim() === "" ? "empty: type degrees, minutes and seconds (47 30 0), or degrees (47.5)"
+      : answer.refused === "outside_bounds" ? `out of range: ${bounds_words[kind]}`
+        : angle_refusals[answer.refused] ?? answer.refused;
+    return { text, accepted: false, message };
+  }
+  const value = answer.exit ? 0 : answer.value;
+  const position = split_position(kind === "latitude"
+    ? library.format_position(value, 0) : library.format_position(0, value));
+  const verdict = kind === "latitude"
+    ? { text, accepted: true, value, shown: position.latitude, decimal: position.lat_text }
+    : { text, accepted: true, value, shown: position.longitude, decimal: position.lon_text };
+  if (answer.exit) verdict.note = exit_note;
+  return verdict;
 }
 
-// What the suite's pixel entry reads from a line: quadcal is given it as
-// its left column (or bottom row) and shows the node's pixel back ("%LG").
-// Resolves to { accepted, value } (value null when the shown number is
-// rounded: a million or more).
-export async function read_pixel_as(engine, axis, text) {
+// What a calibration entry makes of a typed pixel: { accepted: true, value }
+// or { accepted: false, message }.
+export function pixel_verdict(library, text) {
   const line = answer_line(text);
-  const stdin = axis === "x" ? `${line}\n0\n0\n0\n0\n0\n` : `0\n0\n0\n${line}\n0\n0\n`;
-  const prompt = axis === "x" ? "X (left)   : " : "\nY (bottom) : ";
-  const result = await engine.run("quadcal", { stdin });
-  if (result.out.includes("\u0007" + prompt)) return { accepted: false };
-  const match = /WGS84 Coordinates for X = ([^,]*), Y = ([^:]*):/.exec(result.out);
-  const shown = match ? match[axis === "x" ? 1 : 2] : null;
-  const value = shown !== null && /^-?\d+$/.test(shown) ? Number(shown) : null;
-  return { accepted: true, shown, value };
+  const answer = library.read_pixel(line);
+  if (answer.refused) {
+    return { accepted: false, message: line.trim() === "" ? "empty: type a whole number"
+      : pixel_refusals[answer.refused] ?? answer.refused };
+  }
+  return answer.exit ? { accepted: true, value: 0, note: exit_note } : { accepted: true, value: answer.value };
 }
 
-// Why an angle the programs refused was refused, found by asking again with
-// a part of it: as the other kind of angle (a latitude beyond 90 is still a
-// longitude), and with its degrees alone (the minutes or seconds were out of
-// range). The verdict itself is always the program's; this only explains it.
-export async function why_angle_refused(engine, kind, text) {
-  const line = answer_line(text);
-  if (line.trim() === "") return "empty: type degrees, minutes and seconds (47 30 0), or degrees (47.5)";
-  if (line.length > 79) return "longer than 79 characters, which no entry takes";
-  if (line[0] === " " && /^\s+[Ee]/.test(line)) return "a blank before E: the exit answer must start the line";
-  const degrees_only = line.trim().split(/\s+/)[0];
-  const whole = kind === "latitude" ? "a latitude lies from -90 to 90 (south negative)"
-    : "a longitude lies from -180 to 180 (west negative)";
-  if (kind === "latitude" && (await read_angle_as(engine, "longitude", line)).accepted) {
-    return `beyond 90 degrees: ${whole}`;
-  }
-  if (degrees_only !== line.trim() && (await read_angle_as(engine, kind, degrees_only)).accepted) {
-    return "minutes and seconds must be at least 0 and below 60";
-  }
-  if (kind === "latitude" && (await read_angle_as(engine, "longitude", degrees_only)).accepted) {
-    return `beyond 90 degrees: ${whole}`;
-  }
-  return `not an angle the programs read, or out of range: type degrees, minutes and seconds ` +
-    `separated by blanks (47 30 0, 47 30, 47.5, 47,5); ${whole}`;
-}
-
-export function why_pixel_refused(text) {
-  const line = answer_line(text);
-  if (line.trim() === "") return "empty: type a whole number";
-  if (line.length > 79) return "longer than 79 characters, which no entry takes";
-  return "not a pixel the programs read: a whole number, not -1, within the signed 32-bit range";
-}

@@ -28,29 +28,16 @@ const strip_rows = 256;     // rows of a tile read at a time
 const snap_search = 8;      // pixels either side of the click looked in for the lines
 const default_arm = 40;     // pixels of line looked at either side, before a find
 
-function base64_bytes(text) {
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
-
-// The library face: beside the page (../library.mjs), or carried by the
-// self-contained page in its engine element.
-async function open_library_face(doc) {
-  const carrier = doc.getElementById("velorin-engine");
-  const carried = carrier ? JSON.parse(carrier.textContent).library : null;
-  if (carrier && !carried) throw new Error("this page does not carry the library");
-  if (!carried) return (await import("../library.mjs")).open_library();
-  const face = await import(`data:text/javascript;base64,${carried.face}`);
-  face.load_library_with(async () => {
-    const [module, compiled] = await Promise.all([
-      import(`data:text/javascript;base64,${carried.module}`),
-      WebAssembly.compile(base64_bytes(carried.wasm)),
-    ]);
-    return [(options) => module.default({ ...options, locateFile: (name) => name }), compiled];
+// The page's one library instance, the engine's, once the engine is open.
+function engine_library(app) {
+  return new Promise((resolve, reject) => {
+    const take = () => {
+      if (app.engine.library) resolve(app.engine.library);
+      else reject(new Error("this page's engine has no library"));
+    };
+    if (app.engine) take();
+    else on_change(app, "engine", take);
   });
-  return face.open_library();
 }
 
 // --- the ink of the scan ---
@@ -347,7 +334,7 @@ export function attach_gridfind(app) {
     found: null, lines: null, points: "", held: false,
   };
   app.gridfind = state;
-  state.library = open_library_face(document).then((face) => (state.face = face));
+  state.library = engine_library(app).then((face) => (state.face = face));
   state.library.catch((error) => {
     state.dom.status.textContent = `The finder did not start: ${error.message || error}`;
   });

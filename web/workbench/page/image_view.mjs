@@ -202,9 +202,8 @@ function made_size(element, attribute) {
 }
 
 // The overlay layer shows image pixels: its viewBox follows the view. The
-// labels keep between 11 and 16 screen pixels; the round-trip legend shrinks
-// to 12 screen pixels a line when zoomed in, held in the corner of the image
-// that is in view.
+// labels keep between 11 and 16 screen pixels; the round-trip legend keeps
+// 12 screen pixels a line in the view's bottom-right corner.
 function place_overlay(app) {
   const { width, height } = view_size(app);
   const { left, top, zoom } = displayed(app);
@@ -221,12 +220,20 @@ function place_overlay(app) {
   }
   const legend = layer.querySelector("#overlay-legend");
   if (legend && app.image) {
-    const font = made_size(legend, "font-size");
-    const scale = Math.min(1, 12 / (font * zoom));
-    const corner_x = Math.min(app.image.width, left + width / zoom);
-    const corner_y = Math.min(app.image.height, top + (height - status_bar) / zoom);
-    legend.setAttribute("transform", scale === 1 ? ""
-      : `translate(${corner_x} ${corner_y}) scale(${scale}) translate(${-app.image.width} ${-app.image.height})`);
+    // The legend at 12 screen pixels a line, its bottom-right corner held in
+    // the bottom-right corner of the view (above the status bar), wherever
+    // blockview put it in its drawing: it stays in view at any zoom.
+    const font = made_size(legend, "font-size") || 12;
+    if (!legend.dataset.box) {
+      legend.removeAttribute("transform");
+      const box = legend.getBBox();
+      if (box.width > 0) legend.dataset.box = JSON.stringify([box.x + box.width, box.y + box.height]);
+    }
+    const [right, bottom] = legend.dataset.box ? JSON.parse(legend.dataset.box) : [app.image.width, app.image.height];
+    const scale = 12 / (font * zoom);
+    const corner_x = left + (width - 10) / zoom;
+    const corner_y = top + (height - status_bar - 10) / zoom;
+    legend.setAttribute("transform", `translate(${corner_x} ${corner_y}) scale(${scale}) translate(${-right} ${-bottom})`);
   }
 }
 
@@ -254,6 +261,24 @@ function draw_markers(app, marks) {
       const { sy } = screen_of(app, 0, line.y);
       layer.append(svg("line", { class: "grid-line", x1: 0, y1: sy, x2: width, y2: sy }));
     }
+  }
+  if (marks.vectors?.length) {
+    // Residual vectors, `vector_scale` screen pixels per pixel of residual,
+    // with their scale shown in the view's bottom-left corner.
+    const scale = marks.vector_scale;
+    for (const v of marks.vectors) {
+      const { sx, sy } = screen_of(app, v.x, v.y);
+      layer.append(svg("line", { class: v.blunder ? "residual-vector blunder" : "residual-vector",
+        x1: sx, y1: sy, x2: sx + v.dx * scale, y2: sy + v.dy * scale }));
+    }
+    const unit = [0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200, 500].find((u) => u * scale >= 40) ?? 1000;
+    const key = svg("g", { class: "vector-scale", transform: `translate(12 ${height - 44})` });
+    key.append(svg("rect", { x: -6, y: -16, width: unit * scale + 12, height: 26 }));
+    key.append(svg("line", { class: "residual-vector", x1: 0, y1: 4, x2: unit * scale, y2: 4 }));
+    const words = svg("text", { x: 0, y: -4 });
+    words.textContent = `residuals: ${unit} px`;
+    key.append(words);
+    layer.append(key);
   }
   const half_pixel = Math.max(2, displayed(app).zoom / 2);
   for (const m of marks.points) {

@@ -86,7 +86,10 @@ export function residual_rows(report) {
     if (loo !== undefined) parts.push(`leave-one-out ${loo.toFixed(2)} px`);
     if (blunder) parts.push(`blunder (${exclude_option([blunder])})`);
     return {
-      text: parts.length ? parts.join(", ") : JSON.stringify(p),
+      point: Number.isInteger(p.point) ? p.point : i + 1,
+      dx: number(p.dx), dy: number(p.dy), distance,
+      status: typeof p.status === "string" ? p.status : "",
+      text: parts.length ? parts.join(", ") : "",
       cell: distance !== undefined ? `${distance.toFixed(2)} px${blunder ? " blunder" : ""}` : "",
       short: distance !== undefined ? `${distance.toFixed(1)} px` : "",
       blunder: Boolean(blunder),
@@ -94,13 +97,89 @@ export function residual_rows(report) {
   });
 }
 
+// The residual table in the manner of QGIS's Georeferencer: point, dX, dY,
+// residual (pixels) and whether the point is used, sortable by residual
+// (app.residual_sort: "point", "descending" or "ascending"). on_enable(i,
+// used) and on_select(i) are called with the page's point numbers.
+export function fill_residual_table(app, table, on_enable, on_select) {
+  const rows = app.residuals?.points ?? [];
+  const work = app.work.lsqcal;
+  const order = rows.map((r, i) => i);
+  const sort = app.residual_sort ?? "point";
+  const size = (i) => rows[i].distance ?? -1;
+  if (sort === "descending") order.sort((a, b) => size(b) - size(a));
+  if (sort === "ascending") order.sort((a, b) => size(a) - size(b));
+  const arrow = { point: "", descending: " ▼", ascending: " ▲" }[sort];
+  const fixed = (v) => (v === undefined ? "" : v.toFixed(2));
+  const head = document.createElement("thead");
+  const sorter = document.createElement("button");
+  sorter.type = "button";
+  sorter.className = "sort";
+  sorter.textContent = `residual${arrow}`;
+  sorter.title = "Sort by residual";
+  sorter.addEventListener("click", () => {
+    app.residual_sort = { point: "descending", descending: "ascending", ascending: "point" }[sort];
+    fill_residual_table(app, table, on_enable, on_select);
+  });
+  const cells = ["point", "dX", "dY", sorter, "enabled"].map((c) => {
+    const th = document.createElement("th");
+    th.scope = "col";
+    th.append(c);
+    return th;
+  });
+  head.append(document.createElement("tr"));
+  head.firstChild.append(...cells);
+  const body = document.createElement("tbody");
+  for (const i of order) {
+    const r = rows[i];
+    const tr = document.createElement("tr");
+    if (r.blunder) tr.className = "blunder";
+    if (i === app.selected) tr.classList.add("selected");
+    const number = document.createElement("td");
+    const pick = document.createElement("button");
+    pick.type = "button";
+    pick.textContent = String(i);
+    pick.title = r.text;
+    pick.addEventListener("click", () => on_select(i));
+    number.append(pick);
+    const box = document.createElement("input");
+    box.type = "checkbox";
+    box.checked = work.points[i]?.enabled !== false;
+    box.setAttribute("aria-label", `Use point ${i} in the fit`);
+    box.addEventListener("change", () => on_enable(i, box.checked));
+    const used = document.createElement("td");
+    used.append(box);
+    const values = [fixed(r.dx), fixed(r.dy), r.distance === undefined ? "" : `${fixed(r.distance)}${r.blunder ? " !" : ""}`]
+      .map((text) => Object.assign(document.createElement("td"), { textContent: text, className: "number" }));
+    tr.append(number, ...values, used);
+    body.append(tr);
+  }
+  table.replaceChildren(head, body);
+}
+
+// The scale of the residual vectors on the scan: screen pixels per pixel of
+// residual, a round number (1, 2, 5 times a power of ten) that draws the
+// largest residual at about 60 screen pixels; null without residuals.
+export function vector_scale(rows, zoom) {
+  const largest = Math.max(0, ...rows.map((r) => Math.hypot(r.dx ?? 0, r.dy ?? 0)));
+  if (!(largest > 0) || !(zoom > 0)) return null;
+  const wanted = 60 / (largest * zoom);
+  const power = 10 ** Math.floor(Math.log10(wanted));
+  const factor = [1, 2, 5, 10].filter((f) => f * power <= wanted).pop();
+  return factor * power;
+}
+
 // Runs lsqcal on the current points. Resolves to a result for app.result
 // (see calibrate.mjs) with `report` and `rows`, or { missing }.
 export async function run_lsqcal(app, file_name) {
   const list = point_list(app);
   if (list.missing) return { missing: list.missing };
+  // Points the user set aside (the residual table's "enabled") are left
+  // out of the fit by lsqcal itself, which still reports their residuals.
+  const disabled = app.work.lsqcal.points.flatMap((p, i) => (p.enabled === false ? [i + 1] : []));
   const run = await app.engine.run("lsqcal", {
-    args: ["--report", "json", "-o", file_name, "points.txt"],
+    args: ["--report", "json", ...(disabled.length ? ["--exclude", disabled.join(",")] : []),
+      "-o", file_name, "points.txt"],
     files: { "points.txt": list.text },
   });
   const made = {

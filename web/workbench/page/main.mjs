@@ -8,9 +8,9 @@ import { decode_scan, close_scan, attach_view, draw, fit, centre_on, publish_vie
 import * as points from "./points.mjs";
 import { point_label, point_pixel, answer_text, grid_fields } from "./methods.mjs";
 import { calibrate_dialogue, block_file_name } from "./calibrate.mjs";
-import { make_overlay, show_layers, has_round_trip } from "./overlay.mjs";
+import { make_overlay, show_layers, has_round_trip, grid_interval } from "./overlay.mjs";
 import { cursor_reader, has_test_loops, pixel_of } from "./readout.mjs";
-import { download, answers_name, blockexport_kinds, run_blockexport } from "./export.mjs";
+import { download, answers_name, blockexport_kinds, calibration_points, run_blockexport } from "./export.mjs";
 import { session_text, open_session } from "./session.mjs";
 import { attach_ed50 } from "./ed50.mjs";
 import { run_lsqcal, residual_watch } from "./lsq.mjs";
@@ -146,6 +146,8 @@ async function calibrate(app) {
   app.mark = null;
   app.overlay.svg = null;
   d.overlay_layer.replaceChildren();
+  d.step.placeholder = grid_interval(app, method) ?? "";
+  result.points = calibration_points(app, method);
   changed(app, "result", "points");
   if (result.ok) make_overlay(app);
 }
@@ -189,17 +191,21 @@ function show_overlay_state(app) {
   show_layers(app);
 }
 
-async function mark_position(app) {
+function mark_position(app) {
   const d = app.dom;
   const r = app.result;
   if (!has_test_loops(r)) {
-    d.mark_status.textContent = r?.ok ? "An lsqcal block has no test loop to ask." : "Calibrate first.";
+    d.mark_status.textContent = "Calibrate first.";
     return;
   }
-  d.mark_status.textContent = "Asking…";
-  const answer = await pixel_of(app.engine, r, d.mark_lat.value, d.mark_lon.value);
+  const answer = pixel_of(app.engine.library, r, d.mark_lat.value, d.mark_lon.value);
+  if (answer.exit) {
+    d.mark_status.textContent = "E is the exit answer: the test loop ends without a pixel.";
+    return;
+  }
   if (answer.refused) {
-    d.mark_status.textContent = `${r.program} refused the ${answer.refused}.`;
+    d.mark_status.textContent = `${r.program} refused the ${answer.refused}` +
+      (answer.message ? `: ${answer.message}.` : ".");
     return;
   }
   app.mark = { x: answer.x, y: answer.y, label: `${d.mark_lat.value} / ${d.mark_lon.value}` };
@@ -421,6 +427,23 @@ function connect_controls(app, redraw_view) {
     app.file_name = block_file_name(d.file_name.value);
   });
   d.calibrate.addEventListener("click", () => calibrate(app));
+  // A copy of "Calibrate" at the panel's foot while the section's own
+  // button is scrolled out of view, once every point is placed.
+  const action_bar = document.getElementById("action-bar");
+  const action_status = document.getElementById("action-status");
+  document.getElementById("calibrate-here").addEventListener("click", () => calibrate(app));
+  let calibrate_in_view = true;
+  const show_action_bar = () => {
+    const placed = app.image && points.next_point_of(app) === null;
+    action_bar.hidden = calibrate_in_view || !placed;
+    action_status.textContent = d.calibrate_status.textContent;
+  };
+  new IntersectionObserver(([entry]) => {
+    calibrate_in_view = entry.isIntersecting;
+    show_action_bar();
+  }, { root: d.side }).observe(d.calibrate);
+  on_change(app, "points", show_action_bar);
+  on_change(app, "result", show_action_bar);
   for (const [box, setting] of [[d.show_graticule, "graticule"], [d.show_labels, "labels"], [d.show_round_trip, "round_trip"]]) {
     box.addEventListener("change", () => {
       app.overlay[setting] = box.checked;
@@ -473,6 +496,7 @@ async function start() {
   }
   d.engine_status.textContent = `Engine ready: ${app.engine.programs.join(", ")}`;
   document.body.dataset.engine = "ready";
+  changed(app, "engine");
   show_exports(app);
   points.check_all(app);
   redraw_view();

@@ -1,8 +1,10 @@
 // The calibration methods as their dialogues ask: which geographic values a
 // method wants, which points it asks for and in which order, the prompt of
-// every entry (so that the page can tell a refused answer by the bell and the
-// prompt that follows it), and the answer text that a method's program reads
-// on standard input. Nothing here computes a model: the programs do.
+// every entry (only to lay the answers into the console transcript after a
+// run at "Calibrate"; whether an entry takes a line is the entry routine's
+// own answer, through the library face), and the answer text that a
+// method's program reads on standard input. Nothing here computes a model:
+// the programs do.
 //
 // A method's work (state.work[method]) holds what the user gave:
 //   conecal   { lat: [3 texts], lon: [3 texts], points: [9 of {x, y} or null] }

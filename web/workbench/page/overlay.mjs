@@ -27,13 +27,35 @@ export async function run_blockview(engine, block, name, width, height, step) {
   return { message: (byte_text(result.stderr).trim() || `blockview ended with status ${result.status}`) };
 }
 
+// The interval of the calibration's grid in decimal degrees (as text), or
+// null: the smallest spacing between the distinct latitudes and longitudes
+// the method was given (conecal's rows and columns, rectcal's rectangle,
+// quadcal's nodes), as the entry routine read them.
+export function grid_interval(app, method) {
+  if (!["conecal", "rectcal", "quadcal"].includes(method)) return null;
+  const verdicts = app.verdicts[method] ?? {};
+  const values = (pattern) => [...new Set(Object.entries(verdicts)
+    .filter(([key, v]) => pattern.test(key) && v?.accepted === true && Number.isFinite(v.value))
+    .map(([, v]) => v.value))].sort((a, b) => a - b);
+  const spacings = [];
+  for (const list of [values(/^(lat:\d|point:\d+:lat)$/), values(/^(lon:\d|point:\d+:lon)$/)]) {
+    for (let i = 1; i < list.length; ++i) spacings.push(list[i] - list[i - 1]);
+  }
+  const smallest = Math.min(...spacings.filter((d) => d > 1e-9));
+  if (!Number.isFinite(smallest) || smallest > 90) return null;
+  return String(Number(smallest.toFixed(9)));
+}
+
 // Draws the overlay of app.result into the view's overlay layer.
 export async function make_overlay(app) {
   const r = app.result;
   if (!r?.ok || !app.image) return;
   app.overlay.message = "Drawing the graticule…";
   changed(app, "overlay");
-  const made = await run_blockview(app.engine, r.block, r.name, app.image.width, app.image.height, app.overlay.step);
+  // Without a step of the user's, the lines are drawn at the interval of
+  // the grid the calibration was typed on, so that they fall on the scan's.
+  const step = String(app.overlay.step).trim() !== "" ? app.overlay.step : grid_interval(app, r.method) ?? "";
+  const made = await run_blockview(app.engine, r.block, r.name, app.image.width, app.image.height, step);
   if (app.result !== r) return;
   app.overlay.svg = made.svg ?? null;
   app.overlay.message = made.message ?? "";

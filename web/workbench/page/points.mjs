@@ -1,17 +1,15 @@
 // The calibration points and the values typed for them: the fields of the
 // chosen method, the table of points, the changes a click, a drag, an arrow
 // key or a delete makes, and the checks of every typed value by the
-// method's own program (engine.mjs).
+// programs' own entry routines (engine.mjs, through the library face).
 
 import {
-  descriptions, dialogue_entries, dialogue_program, grid_fields, delete_point, markers,
+  descriptions, dialogue_entries, grid_fields, delete_point, markers,
   next_point, per_point_positions, place_point, point_count, point_label, point_pixel,
   set_coordinate, set_value, traits, value_of,
 } from "./methods.mjs";
-import {
-  entry_accepted, read_angle_as, read_pixel_as, why_angle_refused, why_pixel_refused,
-} from "./engine.mjs";
-import { blunder_words } from "./lsq.mjs";
+import { angle_verdict, pixel_verdict } from "./engine.mjs";
+import { blunder_words, fill_residual_table, vector_scale } from "./lsq.mjs";
 import { changed, current_verdicts, current_work } from "./state.mjs";
 import { el, shown } from "./text.mjs";
 
@@ -33,55 +31,10 @@ export function entries_ready(app) {
   return { entries, missing, refused, ready: entries.length > 0 && missing.length === 0 && refused.length === 0 };
 }
 
-// The dialogue that asks entry `key`, and where in it: the method's own;
-// for lsqcal, rectfree's first point, which asks the same entries.
-function entry_slot(method, work, key) {
-  if (!traits[method].independent_positions) {
-    const entries = dialogue_entries(method, work);
-    return { entries, index: entries.findIndex((e) => e.key === key) };
-  }
-  // Only the point's own entries, as the first point of rectfree's dialogue.
-  const [, i, field] = key.split(":");
-  const entries = dialogue_entries(method, { points: [work.points[Number(i)]] })
-    .map((e) => ({ ...e, key: e.key.replace(/^(point|pixel):0:/, `$1:${i}:`), text: null }));
-  return { entries, index: entries.findIndex((e) => e.key === `${key.split(":")[0]}:${i}:${field}`) };
+// The kind of value field `key` holds ("latitude" or "longitude").
+function field_kind(method, work, key) {
+  return dialogue_entries(method, work).find((e) => e.key === key)?.kind;
 }
-
-// What the programs said of a typed angle of lsqcal's points, by its kind
-// and text: such a check depends on nothing else, so a text typed at many
-// points (the crossings of one graticule line) is asked once.
-const angle_verdicts = new Map();  // `${program}:${kind}:${text}` -> Promise of a verdict
-
-function angle_verdict(app, method, kind, entries, index, text, accepted_now_fn) {
-  const program = dialogue_program(method);
-  const context_free = traits[method].independent_positions;
-  const key = `${program}:${kind}:${text}`;
-  if (context_free && angle_verdicts.has(key)) return angle_verdicts.get(key);
-  const asking = (async () => {
-    // A position of its own is read by the same entry routine, with the same
-    // bounds, in every calibrator: the run that reads it (rectcal's first
-    // latitude or longitude) also says whether it is refused. Other entries
-    // are asked in their own dialogue, after the answers before them.
-    const reading = context_free ? await read_angle_as(app.engine, kind, text) : null;
-    const accepted = reading ? reading.accepted
-      : await entry_accepted(app.engine, program, entries, index, text, accepted_now_fn);
-    if (!accepted) return { text, accepted: false, message: await why_angle_refused(app.engine, kind, text) };
-    const read = reading ?? await read_angle_as(app.engine, kind, text);
-    const verdict = { text, accepted: true, shown: read.shown, value: read.value, decimal: read.decimal };
-    if (/^[Ee]/.test(text)) verdict.note = "E is the exit answer: here the program takes it as 0";
-    return verdict;
-  })();
-  if (context_free) {
-    angle_verdicts.set(key, asking);
-    asking.then((verdict) => settled_verdicts.set(key, verdict), () => angle_verdicts.delete(key));
-  }
-  return asking;
-}
-
-// The answers of angle_verdict that have come, by the same key.
-const settled_verdicts = new Map();
-const settled_verdict = (method, kind, text) =>
-  (traits[method].independent_positions ? settled_verdicts.get(`${dialogue_program(method)}:${kind}:${text}`) : undefined);
 
 // A value's verdict changed: its field shows it, and whoever waits for
 // verdicts (the residuals, the result's staleness) hears of it; the rest of
@@ -94,7 +47,7 @@ function verdict_changed(app, method, key) {
 // Asks the method's program about the text of field `key`; the verdict is
 // kept with the text it is about, so a late answer for an older text is
 // dropped.
-async function check_value(app, method, key) {
+function check_value(app, method, key) {
   const work = app.work[method];
   const verdicts = app.verdicts[method];
   const text = value_of(method, work, key);
@@ -105,20 +58,8 @@ async function check_value(app, method, key) {
     return;
   }
   if (verdicts[key]?.text === text && verdicts[key].accepted !== null) return;
-  const { entries, index } = entry_slot(method, work, key);
-  const kind = entries[index].kind;
-  const known = settled_verdict(method, kind, text);
-  if (known) {
-    verdicts[key] = known;
-    verdict_changed(app, method, key);
-    return;
-  }
-  verdicts[key] = { text, accepted: null };
-  verdict_changed(app, method, key);
-  const verdict = await angle_verdict(app, method, kind, entries, index, text,
-    (e) => accepted_now(verdicts, e));
-  if (app.work[method] !== work || value_of(method, work, key) !== text) return;
-  verdicts[key] = verdict;
+  // The entry routine judges a line alone, whatever the other entries hold.
+  verdicts[key] = angle_verdict(app.engine.library, field_kind(method, work, key), text);
   verdict_changed(app, method, key);
 }
 
@@ -155,6 +96,14 @@ function work_changed(app, ...also) {
 }
 
 // --- what the view's clicks and keys do ---
+
+// The point that the next click places, or null when all are placed
+// (lsqcal, which grows, counts as placed from its third point on).
+export function next_point_of(app) {
+  const method = app.method, work = current_work(app);
+  if (traits[method].growing) return work.points.length >= 3 ? null : work.points.length;
+  return next_point(method, work);
+}
 
 export function place(app, pixel) {
   const method = app.method, work = current_work(app);
@@ -271,9 +220,9 @@ function value_input(app, key, label, compact) {
   return { input, line };
 }
 
-// A typed pixel of point i: the program says whether it takes the line and
-// which whole number it reads.
-async function typed_pixel(app, i, axis, text) {
+// A typed pixel of point i: the entry routine says whether it takes the line
+// and which whole number it reads.
+function typed_pixel(app, i, axis, text) {
   if (!app.engine) return;
   const method = app.method, work = current_work(app);
   const note = app.panel.pixels.get(i)?.[axis].note;
@@ -282,13 +231,8 @@ async function typed_pixel(app, i, axis, text) {
     note.textContent = words;
     note.className = refused ? "reading refused" : "reading";
   };
-  const key = traits[method].pixel_key(i, axis);
-  const { entries, index } = entry_slot(method, work, key);
-  const accepted = await entry_accepted(app.engine, dialogue_program(method), entries, index, text,
-    (e) => accepted_now(current_verdicts(app), e));
-  const reading = accepted ? await read_pixel_as(app.engine, axis, text) : { accepted: false };
-  if (!reading.accepted) return say(`Refused: ${why_pixel_refused(text)}`, true);
-  if (reading.value === null) return say(`read as ${reading.shown}: too far out to place`, true);
+  const reading = pixel_verdict(app.engine.library, text);
+  if (!reading.accepted) return say(`Refused: ${reading.message}`, true);
   set_coordinate(method, work, i, axis, reading.value);
   const cell = app.panel.pixels.get(i)?.[axis];
   if (cell) cell.input.value = String(reading.value);  // the number the program reads
@@ -465,6 +409,18 @@ export function draw_panel(app) {
   for (const key of app.panel.values.keys()) show_value(app, key);
   for (let i = 0; i < app.panel.rows.length; ++i) show_row(app, i);
 
+  const residual_box = document.getElementById("residual-box");
+  if (residual_box) {
+    residual_box.hidden = !(traits[method].residuals && app.residuals?.points?.length);
+    if (!residual_box.hidden) {
+      fill_residual_table(app, document.getElementById("residual-table"), (i, used) => {
+        work.points[i].enabled = used;
+        if (used) delete work.points[i].enabled;
+        work_changed(app, "points");
+      }, (i) => app.dom.select_and_show?.(i));
+    }
+  }
+
   const next = next_point(method, work);
   const blunders = traits[method].residuals ? app.residuals?.blunders ?? [] : [];
   app.dom.hint.classList.toggle("failure", blunders.length > 0);
@@ -485,5 +441,13 @@ export function view_marks(app) {
   });
   const lines = traits[method].grid_lines?.(work) ?? [];
   const mark = app.mark ? { x: app.mark.x, y: app.mark.y, label: app.mark.label } : null;
-  return { points, lines, mark };
+  // lsqcal's residual vectors, from each point's pixel towards the block's
+  // pixel for its position, drawn `scale` times their length.
+  const rows = traits[method].residuals ? app.residuals?.points ?? [] : [];
+  const scale = vector_scale(rows, Number(app.dom.view?.dataset.zoom) || 1);
+  const vectors = scale === null ? [] : points.flatMap((m) => {
+    const r = rows[m.index];
+    return r?.dx === undefined || r?.dy === undefined ? [] : [{ x: m.x, y: m.y, dx: r.dx, dy: r.dy, blunder: r.blunder }];
+  });
+  return { points, lines, mark, vectors, vector_scale: scale };
 }

@@ -1,84 +1,65 @@
 // The dialogue's two test loops, made visible: the position under the
 // cursor is what the calibrator's pixel-to-geo loop answers for that pixel,
-// and a typed position is marked where its geo-to-pixel loop puts it. Each
-// question is a run of the calibrator with the calibration's own answers,
-// then the test loops' answers, then the file name.
+// and a typed position is marked where its geo-to-pixel loop puts it. The
+// answers come from the library face (engine.mjs): the block file the
+// program wrote, read by the block-file reader, evaluated as the test loops
+// evaluate it and shown as the dialogue shows a position.
 
-import { split_position, answer_line } from "./text.mjs";
+import { angle_verdict } from "./engine.mjs";
+import { split_position } from "./text.mjs";
 
-const latitude_prompt = "\nLatitude  : ";
-const longitude_prompt = "Longitude : ";
+// Whether a calibration has a block to answer with.
+export const has_test_loops = (result) => Boolean(result?.ok && result.block);
 
-function loops_input(result, geo_lines, pixel_lines) {
-  return result.entries.map((line) => `${line}\n`).join("") +
-    geo_lines.map((line) => `${line}\n`).join("") + "E\n" +
-    pixel_lines.map((line) => `${line}\n`).join("") + `E\n${result.name}\n`;
-}
-
-// Whether a calibration can answer the test-loop questions: the four
-// dialogue calibrators can; an lsqcal block has no dialogue to ask.
-export const has_test_loops = (result) => Boolean(result?.ok && result.entries && result.program !== "lsqcal");
-
-// Positions of pixels [{ x, y }] by the pixel-to-geo loop: resolves to
-// [{ text, lat, lon }] in the same order (text as the program prints it).
-export async function positions_of(engine, result, pixels) {
-  const run = await engine.run(result.program, {
-    stdin: loops_input(result, [], pixels.flatMap((p) => [String(p.x), String(p.y)])),
-  });
-  const out = run.out;
-  const answers = [];
-  let at = 0;
-  for (;;) {
-    const found = out.indexOf("Position is ", at);
-    if (found < 0) break;
-    const end = out.indexOf("\n", found);
-    const text = out.slice(found + 12, end < 0 ? out.length : end).replace(/:\s*$/, "");
-    const position = split_position(text);
-    answers.push({ text, lat: position?.lat, lon: position?.lon });
-    at = end < 0 ? out.length : end;
+// The block of a result as the library reads its file, read once.
+const blocks = new WeakMap();
+function block_of(library, result) {
+  if (!blocks.has(result)) {
+    const read = library.read_block(result.block, { name: result.name ?? "block" });
+    blocks.set(result, read.block ?? null);
   }
-  return answers;
+  return blocks.get(result);
 }
 
-// The pixel of a typed position by the geo-to-pixel loop. Resolves to
-// { x, y } or { refused: "latitude" | "longitude" } when the loop's entry
-// refused the line.
-export async function pixel_of(engine, result, latitude, longitude) {
-  const lat = answer_line(latitude), lon = answer_line(longitude);
-  const run = await engine.run(result.program, { stdin: loops_input(result, [lat, lon], []) });
-  const out = run.out;
-  if (out.includes("\u0007" + latitude_prompt)) return { refused: "latitude" };
-  if (out.includes("\u0007" + longitude_prompt)) return { refused: "longitude" };
-  const match = /X = (-?\d+)\nY = (-?\d+)\n/.exec(out);
-  if (!match) return { refused: "latitude" };
-  return { x: Number(match[1]), y: Number(match[2]) };
+// How the program closes a displayed position (quadcal with a blank more).
+const position_form = (program) => (program === "quadcal" ? "quadrant" : "standard");
+
+// The position of pixel { x, y }: { text, lat, lon } with text as the
+// program prints it after "Position is " (without the closing colon), or
+// null when the block cannot be read.
+export function position_of(library, result, pixel) {
+  const block = block_of(library, result);
+  if (!block) return null;
+  const { latitude, longitude } = library.position_of(block, pixel.x, pixel.y);
+  const text = library.format_position(latitude, longitude, position_form(result.program)).replace(/:\s*$/, "");
+  const position = split_position(text);
+  return { text, lat: position?.lat, lon: position?.lon };
 }
 
-// Asks for the position under the cursor, one question at a time: while a
-// run is going, only the latest pixel waits.
+// The pixel of a typed position as the geo-to-pixel loop puts it: { x, y },
+// or { refused: "latitude" | "longitude", message } when the loop's entry
+// refuses the line, or { exit: true } for the exit answer (the loop ends).
+export function pixel_of(library, result, latitude, longitude) {
+  const lat = library.read_angle(String(latitude), "latitude");
+  if (!("value" in lat)) {
+    return lat.exit ? { exit: true } : { refused: "latitude", message: angle_verdict(library, "latitude", latitude).message };
+  }
+  const lon = library.read_angle(String(longitude), "longitude");
+  if (!("value" in lon)) {
+    return lon.exit ? { exit: true } : { refused: "longitude", message: angle_verdict(library, "longitude", longitude).message };
+  }
+  const block = block_of(library, result);
+  if (!block) return { refused: "block" };
+  return library.pixel_of(block, lat.value, lon.value);
+}
+
+// Shows the position under the cursor: each move is answered at once.
 export function cursor_reader(app, show) {
-  let running = false;
-  let waiting = null;
-  async function next() {
-    if (running || waiting === null) return;
-    const { pixel, result } = waiting;
-    waiting = null;
-    running = true;
-    try {
-      const [answer] = await positions_of(app.engine, result, [pixel]);
-      if (app.result === result) show(pixel, answer);
-    } finally {
-      running = false;
-      next();
-    }
-  }
   return (pixel) => {
-    if (!pixel || !has_test_loops(app.result)) {
-      waiting = null;
+    if (!pixel || !has_test_loops(app.result) || !app.engine?.library) {
       show(pixel, null);
       return;
     }
-    waiting = { pixel, result: app.result };
-    next();
+    show(pixel, position_of(app.engine.library, app.result, pixel));
   };
 }

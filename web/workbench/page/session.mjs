@@ -64,7 +64,8 @@ function checked_work(method, given) {
     // lsqcal reads fractions of a pixel (the crossings the graticule finder found).
     const pixel = method === "lsqcal" ? is_lsqcal_pixel : is_pixel;
     if (!pixel(p?.x) || !pixel(p?.y) || !is_text(p?.lat) || !is_text(p?.lon)) fault(`point ${i} is not a pixel with a position`);
-    return { x: p.x, y: p.y, lat: p.lat, lon: p.lon };
+    // lsqcal: a point set aside from the fit stays set aside.
+    return { x: p.x, y: p.y, lat: p.lat, lon: p.lon, ...(method === "lsqcal" && p.enabled === false ? { enabled: false } : {}) };
   });
   return fresh;
 }

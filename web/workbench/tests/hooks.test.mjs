@@ -8,8 +8,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
-import { bridge, entry_accepted, read_angle_as } from "../page/engine.mjs";
-import { dialogue_entries, empty_work } from "../page/methods.mjs";
+import { angle_verdict, bridge, pixel_verdict } from "../page/engine.mjs";
 import { exclude_option, named_blunders, run_lsqcal } from "../page/lsq.mjs";
 import { blockexport_kinds, run_blockexport } from "../page/export.mjs";
 import { overlay_name, run_blockview } from "../page/overlay.mjs";
@@ -18,6 +17,7 @@ import { open_session, session_text } from "../page/session.mjs";
 import { downloaded, launch, native_bin, open_workbench, run_native, scan_png, scratch_folder, screen_point, source_root, web_bin } from "./support.mjs";
 
 const suite = await import(pathToFileURL(path.join(web_bin, "suite.mjs")).href);
+const library = await (await import(pathToFileURL(path.join(web_bin, "library.mjs")).href)).open_library();
 
 // The real engine through the page's bridge, every call kept.
 function recording_engine() {
@@ -99,16 +99,21 @@ test("lsqcal: a mistyped X is named, marked and explained with the exact --exclu
   assert.deepEqual(named_blunders({ blunders: [3, "4", { point: 0 }, null] }), []);
 });
 
-test("lsqcal's positions: the reading run refuses exactly what rectfree's own point entry refuses", async () => {
-  const engine = bridge(suite);
-  const entries = dialogue_entries("rectfree", empty_work("rectfree")).slice(0, 4);
+test("a typed value: the page's verdict is what rectfree's own point entry does with the line", async () => {
+  // rectfree's first point asks its latitude, its longitude, then X and Y;
+  // a refused line rings the bell and asks again.
+  const prompts = ["Latitude  : ", "Longitude : ", " ->X: ", " ->Y: "];
   const lines = ["47", "47 30 0", "47,5", "-90", "90", "90.0000001", "91", "180", "-180.5", "47 60", "47 30 60",
-    "47 30 59.999", "1e1", "0x10", "nan", "inf", "", " 47", "\t47", "E", "e5", "abc", "47 30 0 0", "x".repeat(80)];
-  for (const [index, kind] of [[0, "latitude"], [1, "longitude"]]) {
+    "47 30 59.999", "1e1", "0x10", "nan", "inf", "", " 47", "\t47", "E", "e5", "abc", "47 30 0 0", "x".repeat(80),
+    "-1", "2147483647", "2147483648", "-2147483649", "12abc"];
+  for (const [index, kind] of [[0, "latitude"], [1, "longitude"], [2, "pixel"]]) {
     for (const line of lines) {
-      const dialogue = await entry_accepted(engine, "rectfree", entries, index, line, () => false);
-      const reading = await read_angle_as(engine, kind, line);
-      assert.equal(reading.accepted, dialogue, `${kind} ${JSON.stringify(line)}`);
+      const stdin = "0\n".repeat(index) + line + "\n";
+      const out = Buffer.from((await suite.run("rectfree", { stdin })).stdout).toString("latin1");
+      const refused = out.includes("\x07" + prompts[index]);
+      const verdict = kind === "pixel" ? pixel_verdict(library, line) : angle_verdict(library, kind, line);
+      assert.equal(verdict.accepted, !refused, `${kind} ${JSON.stringify(line)}`);
+      if (!verdict.accepted) assert.ok(verdict.message, `a refusal says why: ${kind} ${JSON.stringify(line)}`);
     }
   }
 });
@@ -120,7 +125,7 @@ test("blockexport: the block and the scan's size (the scan itself for a VRT), an
   const image = { name: "sheet.png", width: 1100, height: 1100, file: { arrayBuffer: async () => scan_bytes.buffer } };
   const kinds = blockexport_kinds(result, image);
   assert.deepEqual(kinds.map((k) => [k.option, k.name]), [
-    ["--world", "sheet.pgw"], ["--vrt", "sheet.vrt"], ["--points", "sheet.points"], ["--gcps", "map-gcps.txt"]]);
+    ["--world", "sheet.pgw"], ["--vrt", "sheet.vrt"], ["--points", "sheet.png.points"], ["--gcps", "map-gcps.txt"]]);
 
   // A nine-value block (conecal's README session) is offered no world file.
   const conecal = Object.values((await suite.run("conecal", {
@@ -140,7 +145,17 @@ test("blockexport: the block and the scan's size (the scan itself for a VRT), an
 
   // Block names a user may type: an option's look, or the name of a file
   // the export writes.
-  for (const name of ["-map.txt", "--help", "sheet.points", "sheet.prj", "sheet.png"]) {
+  // The Georeferencer's points are the calibration's own: blockexport's
+  // header, then each point at its pixel's centre in GDAL's terms (half a
+  // pixel in from the corner, lines negated).
+  const own = await run_blockexport(recording_engine(), { ...result, points: [
+    { lat: 48.5, lon: 9.25, x: 100, y: 1000 }, { lat: 49, lon: 10, x: 1000, y: 100 }] }, image, kinds[2]);
+  const lines = new TextDecoder().decode(own.files["sheet.png.points"]).split("\n");
+  assert.match(lines[0], /^#CRS: GEOGCS\["WGS 84"/);
+  assert.deepEqual(lines.slice(1), ["mapX,mapY,sourceX,sourceY,enable,dX,dY,residual",
+    "9.25,48.5,100.5,-1000.5,1,0,0,0", "10,49,1000.5,-100.5,1,0,0,0", ""]);
+
+  for (const name of ["-map.txt", "--help", "sheet.png.points", "sheet.prj", "sheet.png"]) {
     for (const kind of [kinds[0], kinds[2]]) {
       const engine = recording_engine();
       const named = await run_blockexport(engine, { ...result, name }, image, kind);
@@ -240,6 +255,34 @@ test("lsqcal in the workbench: residuals as points are added, the block as the n
       await page.getByLabel(`Point ${i} Longitude`, { exact: true }).fill(lon);
     }
     await page.waitForFunction(() => [...document.querySelectorAll("#point-table td.residual")].every((td) => td.textContent !== ""));
+
+    // The residual table: point, dX, dY, residual, enabled; sorted by
+    // residual at a click, the point typed 30 pixels off first. Set aside,
+    // that point lies about 30 pixels from the fit of the others.
+    const table = () => page.$$eval("#residual-table tr", (rows) => rows.map((row) =>
+      [...row.children].map((cell) => cell.querySelector("input") ? cell.querySelector("input").checked : cell.textContent)));
+    assert.deepEqual((await table())[0], ["point", "dX", "dY", "residual", "enabled"]);
+    assert.equal((await table()).length, 6);
+    await page.click("#residual-table button.sort");
+    const sorted = (await table()).slice(1);
+    assert.equal(sorted[0][0], "4");
+    assert.ok(sorted.every((row, i) => i === 0 || parseFloat(row[3]) <= parseFloat(sorted[i - 1][3])));
+    assert.ok(Math.abs(Math.hypot(Number(sorted[0][1]), Number(sorted[0][2])) - parseFloat(sorted[0][3])) < 0.02);
+    // Drawn on the scan, one vector a point, with its scale.
+    assert.equal(await page.locator("#marker-layer line.residual-vector").count(), 5 + 1);
+    assert.match(await page.textContent("#marker-layer .vector-scale"), /^residuals: [\d.]+ px$/);
+    const residual_of_4 = (wanted) => page.waitForFunction(wanted, { timeout: 10000 });
+    const fitted = parseFloat(sorted[0][3]);
+    await page.getByLabel("Use point 4 in the fit").uncheck();
+    await residual_of_4(() => {
+      const row = [...document.querySelectorAll("#residual-table tbody tr")].find((r) => r.cells[0].textContent === "4");
+      return row && Math.abs(parseFloat(row.cells[3].textContent) - 30) < 2;
+    });
+    await page.getByLabel("Use point 4 in the fit").check();
+    await page.waitForFunction((fitted) => {
+      const row = [...document.querySelectorAll("#residual-table tbody tr")].find((r) => r.cells[0].textContent === "4");
+      return row && parseFloat(row.cells[3].textContent) === fitted;
+    }, fitted, { timeout: 10000 });
     await page.click("#calibrate");
     await page.waitForFunction(() => /wrote map\.txt/.test(document.getElementById("calibrate-status").textContent));
     const block = await downloaded(page, "#save-block");

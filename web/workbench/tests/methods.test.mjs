@@ -99,10 +99,10 @@ test("a value the program refuses is refused at once, with the reason; an accept
   const { page } = await page_with_scan("rectcal");
   const top = page.getByLabel("Latitude (top)", { exact: true });
   const table = [
-    ["47 61", "Refused: minutes and seconds must be at least 0 and below 60"],
-    ["95", "Refused: beyond 90 degrees: a latitude lies from -90 to 90 (south negative)"],
-    ["47 30 60", "Refused: minutes and seconds must be at least 0 and below 60"],
-    ["north", "Refused: not an angle the programs read, or out of range: type degrees, minutes and seconds separated by blanks (47 30 0, 47 30, 47.5, 47,5); a latitude lies from -90 to 90 (south negative)"],
+    ["47 61", "Refused: minutes must be at least 0 and below 60"],
+    ["95", "Refused: out of range: a latitude lies from -90 to 90 (south negative)"],
+    ["47 30 60", "Refused: seconds must be at least 0 and below 60"],
+    ["north", "Refused: not an angle the programs read: type degrees, minutes and seconds separated by blanks (47 30 0, 47 30, 47.5, 47,5)"],
     ["47,30", "reads as 47.300000 (47°18'0.00\"N)"],
     ["-0 30", "reads as 0.500000 (0°30'0.00\"N)"],
     ["E", "reads as 0.000000 (0°0'0.00\"N) (E is the exit answer: here the program takes it as 0)"],
@@ -173,7 +173,7 @@ test("markers: dragged, nudged with the arrow keys, deleted, placed again, typed
   await page.waitForFunction(() => document.querySelector("#point-table tbody tr .pixel-cell input").value === "150");
   await page.getByLabel("Point 0 Y", { exact: true }).fill("-1");
   await page.getByLabel("Point 0 Y", { exact: true }).press("Enter");
-  await page.waitForFunction(() => /Refused: not a pixel/.test(document.querySelector("#point-table tbody tr").textContent));
+  await page.waitForFunction(() => /Refused: -1 is not taken as a pixel/.test(document.querySelector("#point-table tbody tr").textContent));
   await page.close();
 });
 
