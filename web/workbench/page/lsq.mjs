@@ -177,14 +177,16 @@ export async function run_lsqcal(app, file_name) {
   // Points the user set aside (the residual table's "enabled") are left
   // out of the fit by lsqcal itself, which still reports their residuals.
   const disabled = app.work.lsqcal.points.flatMap((p, i) => (p.enabled === false ? [i + 1] : []));
-  const run = await app.engine.run("lsqcal", {
-    args: ["--report", "json", ...(disabled.length ? ["--exclude", disabled.join(",")] : []),
-      "-o", file_name, "points.txt"],
-    files: { "points.txt": list.text },
-  });
+  const args = [...(disabled.length ? ["--exclude", disabled.join(",")] : []), "-o", file_name, "points.txt"];
+  const files = { "points.txt": list.text };
+  const run = await app.engine.run("lsqcal", { args: ["--report", "json", ...args], files });
+  // The console transcript is what lsqcal shows a person for the same
+  // command: its text report, not the JSON the page reads.
+  const console_run = await app.engine.run("lsqcal", { args, files });
   const made = {
     method: "lsqcal", program: "lsqcal", answers: list.text, status: run.status,
-    transcript: run.out + run.err, width: app.image?.width, height: app.image?.height,
+    transcript: `$ lsqcal ${args.join(" ")}\n${console_run.out}${console_run.err}`,
+    width: app.image?.width, height: app.image?.height,
   };
   let report = null;
   try {

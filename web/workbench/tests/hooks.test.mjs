@@ -51,9 +51,14 @@ test("lsqcal: the point list in decimal degrees, the block and residuals of a cl
   const app = lsqcal_state(sheet_points);
   app.engine = recording_engine();
   const result = await run_lsqcal(app, "map.txt");
-  assert.equal(app.engine.calls.length, 1);
+  // One run for the report the page reads, one for the console transcript.
+  assert.equal(app.engine.calls.length, 2);
   const call = app.engine.calls[0];
   assert.deepEqual(call.args, ["--report", "json", "-o", "map.txt", "points.txt"]);
+  assert.deepEqual(app.engine.calls[1].args, ["-o", "map.txt", "points.txt"]);
+  // The transcript is lsqcal's text for a person, not its JSON.
+  assert.match(result.transcript, /^\$ lsqcal -o map\.txt points\.txt\nlsqcal: 25 points from points\.txt/);
+  assert.ok(!result.transcript.includes('"points"'));
   assert.equal(call.files["points.txt"].split("\n")[0], "47.000000 8.000000 100 7977");
   assert.equal(result.ok, true, result.failure);
   assert.equal(result.rows.length, 25);
