@@ -171,7 +171,7 @@ export function vector_scale(rows, zoom) {
 
 // Runs lsqcal on the current points. Resolves to a result for app.result
 // (see calibrate.mjs) with `report` and `rows`, or { missing }.
-export async function run_lsqcal(app, file_name) {
+export async function run_lsqcal(app, file_name, { transcript = true } = {}) {
   const list = point_list(app);
   if (list.missing) return { missing: list.missing };
   // Points the user set aside (the residual table's "enabled") are left
@@ -181,11 +181,12 @@ export async function run_lsqcal(app, file_name) {
   const files = { "points.txt": list.text };
   const run = await app.engine.run("lsqcal", { args: ["--report", "json", ...args], files });
   // The console transcript is what lsqcal shows a person for the same
-  // command: its text report, not the JSON the page reads.
-  const console_run = await app.engine.run("lsqcal", { args, files });
+  // command: its text report, not the JSON the page reads (not needed for
+  // the residuals alone).
+  const console_run = transcript ? await app.engine.run("lsqcal", { args, files }) : null;
   const made = {
     method: "lsqcal", program: "lsqcal", answers: list.text, status: run.status,
-    transcript: `$ lsqcal ${args.join(" ")}\n${console_run.out}${console_run.err}`,
+    transcript: console_run ? `$ lsqcal ${args.join(" ")}\n${console_run.out}${console_run.err}` : "",
     width: app.image?.width, height: app.image?.height,
   };
   let report = null;
@@ -216,7 +217,7 @@ export function residual_watch(app, show) {
     if (app.method !== "lsqcal" || !app.engine) return;
     timer = setTimeout(async () => {
       const mine = ++generation;
-      const result = await run_lsqcal(app, "residuals.txt");
+      const result = await run_lsqcal(app, "residuals.txt", { transcript: false });
       if (mine !== generation) return;
       app.residuals = result.missing ? null
         : { points: result.rows, ok: result.ok, failure: result.failure, blunders: result.blunders };

@@ -270,6 +270,14 @@ export function value_of(method, work, key) {
   throw new Error(`no field ${key}`);
 }
 
+// The kind of angle a value field holds, by its key: "latitude" for
+// "lat:1" and "point:4:lat", "longitude" for "lon:0" and "point:4:lon".
+export function value_kind(key) {
+  const [kind, , part] = key.split(":");
+  const which = kind === "point" ? part : kind;
+  return which === "lat" ? "latitude" : which === "lon" ? "longitude" : undefined;
+}
+
 export function set_value(method, work, key, text) {
   const [kind, a, b] = key.split(":");
   if (kind === "lat" || kind === "lon") work[kind][Number(a)] = text;

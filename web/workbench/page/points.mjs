@@ -6,7 +6,7 @@
 import {
   descriptions, dialogue_entries, grid_fields, delete_point, markers,
   next_point, per_point_positions, place_point, point_count, point_label, point_pixel,
-  set_coordinate, set_value, traits, value_of,
+  set_coordinate, set_value, traits, value_kind, value_of,
 } from "./methods.mjs";
 import { angle_verdict, pixel_verdict } from "./engine.mjs";
 import { blunder_words, fill_residual_table, vector_scale } from "./lsq.mjs";
@@ -31,36 +31,35 @@ export function entries_ready(app) {
   return { entries, missing, refused, ready: entries.length > 0 && missing.length === 0 && refused.length === 0 };
 }
 
-// The kind of value field `key` holds ("latitude" or "longitude").
-function field_kind(method, work, key) {
-  return dialogue_entries(method, work).find((e) => e.key === key)?.kind;
-}
-
 // A value's verdict changed: its field shows it, and whoever waits for
 // verdicts (the residuals, the result's staleness) hears of it; the rest of
 // the panel is left as it is.
-function verdict_changed(app, method, key) {
+function verdict_changed(app, method, key, announce = true) {
   if (method === app.method) show_value(app, key);
-  changed(app, "verdict");
+  if (announce) changed(app, "verdict");
 }
 
 // Asks the method's program about the text of field `key`; the verdict is
 // kept with the text it is about, so a late answer for an older text is
 // dropped.
-function check_value(app, method, key) {
+// With announce false the field shows its verdict but the listeners of
+// "verdict" are not told: check_all tells them once a batch, since what
+// they redraw spans every point.
+function check_value(app, method, key, announce = true) {
   const work = app.work[method];
   const verdicts = app.verdicts[method];
   const text = value_of(method, work, key);
-  if (!app.engine) return;  // checked once the engine is open (check_all)
+  if (!app.engine) return false;  // checked once the engine is open (check_all)
   if (text === "") {
     delete verdicts[key];
-    verdict_changed(app, method, key);
-    return;
+    verdict_changed(app, method, key, announce);
+    return true;
   }
-  if (verdicts[key]?.text === text && verdicts[key].accepted !== null) return;
+  if (verdicts[key]?.text === text && verdicts[key].accepted !== null) return false;
   // The entry routine judges a line alone, whatever the other entries hold.
-  verdicts[key] = angle_verdict(app.engine.library, field_kind(method, work, key), text);
-  verdict_changed(app, method, key);
+  verdicts[key] = angle_verdict(app.engine.library, value_kind(key), text);
+  verdict_changed(app, method, key, announce);
+  return true;
 }
 
 // Checks every typed value that has no verdict yet (after a session opens,
@@ -69,14 +68,19 @@ export async function check_all(app) {
   const method = app.method;
   const work = current_work(app);
   let since = performance.now();
+  let unannounced = false;
   for (const entry of dialogue_entries(method, work)) {
-    if (entry.kind !== "pixel" && entry.text !== null) await check_value(app, method, entry.key);
-    // Answers found in the cache come without a pause: let the page draw.
+    if (entry.kind !== "pixel" && entry.text !== null)
+      unannounced = check_value(app, method, entry.key, false) || unannounced;
+    // Every 30 ms the listeners hear of the batch and the page may draw.
     if (performance.now() - since > 30) {
+      if (unannounced) changed(app, "verdict");
+      unannounced = false;
       await new Promise((resolve) => setTimeout(resolve, 0));
       since = performance.now();
     }
   }
+  if (unannounced) changed(app, "verdict");
 }
 
 // Checks a typed value once the typing pauses (app.pending_checks: entry
