@@ -1,5 +1,6 @@
 #include "control_points.h"
 
+#include "pixel.h"
 #include "portable_math.h"
 
 namespace velorin {
@@ -31,7 +32,7 @@ std::vector<ground_control_point> sample_control_points(const calibration& c, in
             ground_control_point p;
             p.pixel = pixel;
             p.line = line;
-            double x = pixel - gdal_from_model, y = line - gdal_from_model;
+            double x = pixel - pixel_centre_offset, y = line - pixel_centre_offset;
             p.longitude = model_longitude(c, x, y);
             p.latitude = model_latitude(c, x, y);
             points.push_back(p);

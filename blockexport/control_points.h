@@ -1,12 +1,12 @@
 // Ground control points sampled from a calibration's pixel-to-geo model,
 // in the pixel space that GDAL and QGIS use.
 //
-// Pixel convention. The calibrators count whole pixels, X to the right and
-// Y down, and pixel (0, 0) is the top left pixel of the scan: the model
-// position of pixel (0, 0) is the centre of that pixel, and the image spans
-// model X -0.5 .. width - 0.5 (as blockview draws it). GDAL counts pixel
-// and line from the top left corner of the image, so the top left pixel
-// spans 0 .. 1 and its centre is at 0.5:
+// Pixel convention (pixel_centre_offset, pixel.h). The calibrators count
+// whole pixels, X to the right and Y down, and pixel (0, 0) is the top left
+// pixel of the scan: the model position of pixel (0, 0) is the centre of
+// that pixel, and the image spans model X -0.5 .. width - 0.5 (as blockview
+// draws it). GDAL counts pixel and line from the top left corner of the
+// image, so the top left pixel spans 0 .. 1 and its centre is at 0.5:
 //   GDAL pixel = model X + 0.5,   GDAL line = model Y + 0.5.
 // A world file names the centre of the top left pixel, so it takes the
 // model's constant terms as they are.
@@ -17,9 +17,6 @@
 #include "calibration.h"
 
 namespace velorin {
-
-// From a model pixel coordinate to GDAL's pixel or line coordinate.
-constexpr double gdal_from_model = 0.5;
 
 // One control point: where it lies on the image (GDAL pixel and line) and
 // the position the block's C_Long and C_Lat give there (degrees).
