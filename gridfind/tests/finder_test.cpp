@@ -32,7 +32,7 @@ struct drawn {
 
 // Draws the sheet and reads it back through the image reader, as PNG or as
 // JPEG of the given quality.
-drawn draw(const sheet::spec& s, int jpeg_quality = 0)
+drawn draw(const sheet::plan& s, int jpeg_quality = 0)
 {
     drawn d;
     std::string error;
@@ -52,7 +52,7 @@ gridfind::image_view view(const drawn& d)
 
 // Three crossings near the middle, read as whole pixels and clicked up to
 // two pixels off.
-gridfind::find_request start_near_middle(const drawn& d, const sheet::spec& s)
+gridfind::find_request start_near_middle(const drawn& d, const sheet::plan& s)
 {
     gridfind::find_request request;
     request.step = {s.step_lat, s.step_lon};
@@ -79,7 +79,7 @@ struct score {
     std::map<std::pair<long, long>, const gridfind::crossing*> by_node;
 };
 
-score compare(const drawn& d, const sheet::spec& s, const gridfind::find_result& result)
+score compare(const drawn& d, const sheet::plan& s, const gridfind::find_result& result)
 {
     score sc;
     std::map<std::pair<long, long>, const sheet::truth*> truth;
@@ -109,9 +109,9 @@ score compare(const drawn& d, const sheet::spec& s, const gridfind::find_result&
     return sc;
 }
 
-sheet::spec utm_lines()
+sheet::plan utm_lines()
 {
-    sheet::spec s;
+    sheet::plan s;
     s.projection = "+proj=utm +zone=32 +ellps=WGS84";
     s.lat0 = 48.0; s.lat1 = 48.06; s.lon0 = 9.0; s.lon1 = 9.09;
     s.step_lat = 0.01; s.step_lon = 0.015;
@@ -123,9 +123,9 @@ sheet::spec utm_lines()
     return s;
 }
 
-sheet::spec lcc_crosses()
+sheet::plan lcc_crosses()
 {
-    sheet::spec s;
+    sheet::plan s;
     s.projection = "+proj=lcc +lat_1=47.5 +lat_2=48.5 +lat_0=48 +lon_0=9 +ellps=WGS84";
     s.lat0 = 47.25; s.lat1 = 48.5; s.lon0 = 8; s.lon1 = 9.75;
     s.step_lat = 0.25; s.step_lon = 0.25;
@@ -138,9 +138,9 @@ sheet::spec lcc_crosses()
     return s;
 }
 
-sheet::spec lcc_large_coloured()
+sheet::plan lcc_large_coloured()
 {
-    sheet::spec s;
+    sheet::plan s;
     s.projection = "+proj=lcc +lat_1=43 +lat_2=47 +lat_0=45 +lon_0=6 +ellps=WGS84";
     s.lat0 = 42; s.lat1 = 48; s.lon0 = 0; s.lon1 = 12;
     s.step_lat = 1; s.step_lon = 1;
@@ -161,7 +161,7 @@ TEST(Finder, FindsTheCrossingsOfDrawnSheets)
 {
     struct case_ {
         const char* name;
-        sheet::spec spec;
+        sheet::plan plan;
         int jpeg_quality;
         double share;  // of the crossings found, at least
     };
@@ -172,12 +172,12 @@ TEST(Finder, FindsTheCrossingsOfDrawnSheets)
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
-        drawn d = draw(c.spec, c.jpeg_quality);
-        gridfind::find_request request = start_near_middle(d, c.spec);
+        drawn d = draw(c.plan, c.jpeg_quality);
+        gridfind::find_request request = start_near_middle(d, c.plan);
         gridfind::find_result result;
         std::string error;
         ASSERT_TRUE(gridfind::find_crossings(view(d), request, result, error)) << error;
-        score sc = compare(d, c.spec, result);
+        score sc = compare(d, c.plan, result);
         std::string missed;
         for (const gridfind::crossing& m : result.crossings)
             if (!m.found && m.reason != gridfind::miss_reason::outside_image)
@@ -193,8 +193,8 @@ TEST(Finder, FindsTheCrossingsOfDrawnSheets)
                 if (r == 0 || k == 0 || r == d.rows || k == d.cols) {
                     const sheet::truth& t = d.at(r, k);
                     ++neatline;
-                    neatline_found += sc.error.count({std::lround(t.lat / c.spec.step_lat),
-                                                      std::lround(t.lon / c.spec.step_lon)});
+                    neatline_found += sc.error.count({std::lround(t.lat / c.plan.step_lat),
+                                                      std::lround(t.lon / c.plan.step_lon)});
                 }
         EXPECT_GE(neatline_found, 0.75 * neatline) << "crossings on the neatline found";
         EXPECT_EQ(result.found, sc.found + sc.outside_found);
@@ -203,7 +203,7 @@ TEST(Finder, FindsTheCrossingsOfDrawnSheets)
 
 TEST(Finder, CrossingUnderLetteringIsExactOrLeftOut)
 {
-    sheet::spec s = utm_lines();
+    sheet::plan s = utm_lines();
     s.letter_over_crossing = true;
     s.clutter = 0;
     drawn d = draw(s);
@@ -227,7 +227,7 @@ TEST(Finder, CrossingsOffTheImageAreNamedAndNotPlaced)
 {
     // The collar cut away: the neatline runs 40 px outside the image, so
     // its crossings are off the image.
-    sheet::spec s = utm_lines();
+    sheet::plan s = utm_lines();
     s.margin = -40;
     s.collar_labels = false;
     drawn d = draw(s);
@@ -255,7 +255,7 @@ TEST(Finder, CrossingsOffTheImageAreNamedAndNotPlaced)
 
 TEST(Finder, StartsFromARoughBlock)
 {
-    sheet::spec s = lcc_crosses();
+    sheet::plan s = lcc_crosses();
     drawn d = draw(s, 80);
     // lsqcal's affine block from the four corners read as whole pixels:
     // off by several pixels inside the sheet.

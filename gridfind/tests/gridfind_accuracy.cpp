@@ -35,7 +35,7 @@ namespace {
 
 struct bench_sheet {
     std::string name;
-    sheet::spec spec;
+    sheet::plan plan;
     std::string format;  // png, jpeg, tiff
     int quality = 90;
     std::string step;    // the --step argument
@@ -48,7 +48,7 @@ std::vector<bench_sheet> sheets(bool quick)
     {
         bench_sheet b;
         b.name = "UTM 0.1 x 0.15 deg, lines, black, PNG";
-        sheet::spec& s = b.spec;
+        sheet::plan& s = b.plan;
         s.projection = "+proj=utm +zone=32 +ellps=WGS84";
         s.lat0 = 48.0; s.lat1 = 48.1; s.lon0 = 9.0; s.lon1 = 9.15;
         s.step_lat = 0.02; s.step_lon = 0.025;
@@ -63,7 +63,7 @@ std::vector<bench_sheet> sheets(bool quick)
     {
         bench_sheet b;
         b.name = "LCC 2 x 3 deg, crosses, brown, JPEG 80";
-        sheet::spec& s = b.spec;
+        sheet::plan& s = b.plan;
         s.projection = "+proj=lcc +lat_1=47.5 +lat_2=48.5 +lat_0=48 +lon_0=9.5 +ellps=WGS84";
         s.lat0 = 47; s.lat1 = 49; s.lon0 = 8; s.lon1 = 11;
         s.step_lat = 0.25; s.step_lon = 0.25;
@@ -81,7 +81,7 @@ std::vector<bench_sheet> sheets(bool quick)
     {
         bench_sheet b;
         b.name = "LCC 6 x 12 deg, lines, blue, JPEG 65";
-        sheet::spec& s = b.spec;
+        sheet::plan& s = b.plan;
         s.projection = "+proj=lcc +lat_1=43 +lat_2=47 +lat_0=45 +lon_0=6 +ellps=WGS84";
         s.lat0 = 42; s.lat1 = 48; s.lon0 = 0; s.lon1 = 12;
         s.step_lat = 1; s.step_lon = 1;
@@ -97,7 +97,7 @@ std::vector<bench_sheet> sheets(bool quick)
     {
         bench_sheet b;
         b.name = "Gauss-Kruger 0.5 x 0.75 deg, faint lines, TIFF";
-        sheet::spec& s = b.spec;
+        sheet::plan& s = b.plan;
         s.projection = "+proj=tmerc +lat_0=0 +lon_0=12 +k=1 +x_0=4500000 +ellps=bessel";
         s.lat0 = 50; s.lat1 = 50.5; s.lon0 = 12; s.lon1 = 12.75;
         s.step_lat = 5.0 / 60; s.step_lon = 5.0 / 60;
@@ -113,7 +113,7 @@ std::vector<bench_sheet> sheets(bool quick)
     {
         bench_sheet b;
         b.name = "LCC 3 x 6 deg, 12,000 x 9,000, lines, JPEG 90";
-        sheet::spec& s = b.spec;
+        sheet::plan& s = b.plan;
         s.projection = "+proj=lcc +lat_1=46.5 +lat_2=48.5 +lat_0=47.5 +lon_0=10 +ellps=WGS84";
         s.lat0 = 46; s.lat1 = 49; s.lon0 = 7; s.lon1 = 13;
         s.step_lat = 0.25; s.step_lon = 0.5;
@@ -164,7 +164,7 @@ int run(const std::vector<std::string>& args, double& cpu)
 
 // Geo-to-pixel error of a block against the drawing over a 21 x 21 grid
 // inside the neatline: RMS and maximum, pixels.
-void block_error(const calibration& block, const sheet::spec& s, double& rms, double& max)
+void block_error(const calibration& block, const sheet::plan& s, double& rms, double& max)
 {
     double sum = 0;
     int n = 0;
@@ -199,20 +199,33 @@ bool lsqcal_block(const std::vector<point_reading>& points, calibration& block)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: gridfind_accuracy GRIDFIND [--quick] [--verbose] [--keep FOLDER]\n");
+    const char* usage =
+        "usage: gridfind_accuracy GRIDFIND [--quick] [--verbose] [--keep FOLDER]\n"
+        "Draws the benchmark's sheets with PROJ, runs the gridfind program GRIDFIND on\n"
+        "each from three rough starts and prints the table of what it found against\n"
+        "the truth (--quick: smaller sheets; --keep: leave the sheets in FOLDER).\n";
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage, stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fputs(usage, stderr);
         return 2;
     }
     std::string program = argv[1];
     bool quick = false, verbose = false;
     std::string keep;
     for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0)
+        if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;
-        else if (std::strcmp(argv[i], "--verbose") == 0)
+        } else if (std::strcmp(argv[i], "--verbose") == 0) {
             verbose = true;
-        else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
+        } else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
             keep = argv[++i];
+        } else {
+            std::fputs(usage, stderr);
+            return 2;
+        }
     }
     char folder_template[] = "/tmp/gridfind-accuracy-XXXXXX";
     std::string folder = keep.empty() ? std::string(mkdtemp(folder_template)) : keep;
@@ -226,7 +239,7 @@ int main(int argc, char** argv)
         ++index;
         sheet::drawing d;
         std::string error;
-        if (!sheet::draw(b.spec, d, error)) {
+        if (!sheet::draw(b.plan, d, error)) {
             std::fprintf(stderr, "gridfind_accuracy: %s\n", error.c_str());
             return 1;
         }
@@ -238,8 +251,8 @@ int main(int argc, char** argv)
         write_bytes(image, bytes);
         // Three starts near the middle, read as whole pixels and clicked a
         // pixel or two off.
-        int rows = static_cast<int>(std::lround((b.spec.lat1 - b.spec.lat0) / b.spec.step_lat));
-        int cols = static_cast<int>(std::lround((b.spec.lon1 - b.spec.lon0) / b.spec.step_lon));
+        int rows = static_cast<int>(std::lround((b.plan.lat1 - b.plan.lat0) / b.plan.step_lat));
+        int cols = static_cast<int>(std::lround((b.plan.lon1 - b.plan.lon0) / b.plan.step_lon));
         auto truth_at = [&](int r, int c) -> const sheet::truth& {
             return d.crossings[static_cast<std::size_t>(r * (cols + 1) + c)];
         };
@@ -308,9 +321,9 @@ int main(int argc, char** argv)
         calibration on_found, on_whole;
         double found_rms = 0, found_max = 0, whole_rms = 0, whole_max = 0;
         if (lsqcal_block(found.points, on_found))
-            block_error(on_found, b.spec, found_rms, found_max);
+            block_error(on_found, b.plan, found_rms, found_max);
         if (lsqcal_block(whole, on_whole))
-            block_error(on_whole, b.spec, whole_rms, whole_max);
+            block_error(on_whole, b.plan, whole_rms, whole_max);
         double share = 100.0 * matched / static_cast<double>(d.crossings.size());
         std::printf("| %s | %d x %d | %zu | %d (%.1f %%) | %d | %.3f | %.3f | %.3f | %.3f | %.2f | %.2f |\n",
                     b.name.c_str(), d.width, d.height, d.crossings.size(), matched, share, wrong, rms,

@@ -19,6 +19,7 @@
 // sheet with 169 crossings.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -46,11 +47,20 @@ int fail(const std::string& message)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-        return fail("usage: gridfind_test_sheet small|fixture|large|bench FOLDER");
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs("usage: gridfind_test_sheet small|fixture|large|bench FOLDER\n"
+                   "Draws a test sheet with PROJ into FOLDER: the image, its ink (PGM), three\n"
+                   "start crossings and the true crossings, for the engine's comparison.\n",
+                   stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    if (argc != 3) {
+        fail("usage: gridfind_test_sheet small|fixture|large|bench FOLDER");
+        return 2;
+    }
     const std::string kind = argv[1];
     const std::string folder = argv[2];
-    sheet::spec s;
+    sheet::plan s;
     std::string step;
     int quality = 0;  // 0: PNG
     if (kind == "small" || kind == "fixture") {

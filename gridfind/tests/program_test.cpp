@@ -16,9 +16,9 @@ namespace velorin {
 namespace {
 
 // A small UTM sheet, 0.03 x 0.045 degrees at 6 m/px: 4 x 4 crossings.
-sheet::spec small_sheet()
+sheet::plan small_sheet()
 {
-    sheet::spec s;
+    sheet::plan s;
     s.projection = "+proj=utm +zone=32 +ellps=WGS84";
     s.lat0 = 48.0; s.lat1 = 48.03; s.lon0 = 9.0; s.lon1 = 9.045;
     s.step_lat = 0.01; s.step_lon = 0.015;

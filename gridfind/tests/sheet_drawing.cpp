@@ -28,7 +28,7 @@ struct frame {
     double shift_x = 0, shift_y = 0;         // after turning
     int width = 0, height = 0;
     double cosine = 1, sine = 0;
-    spec s;
+    plan s;
 
     ~frame()
     {
@@ -73,7 +73,7 @@ struct frame {
     }
 };
 
-bool make_frame(const spec& s, frame& f, std::string& error)
+bool make_frame(const plan& s, frame& f, std::string& error)
 {
     f.s = s;
     f.context = proj_context_create();
@@ -278,7 +278,7 @@ double gauss(std::mt19937& random)
 
 }  // namespace
 
-bool pixel_of(const spec& s, double lat, double lon, double& x, double& y, std::string& error)
+bool pixel_of(const plan& s, double lat, double lon, double& x, double& y, std::string& error)
 {
     frame f;
     if (!make_frame(s, f, error))
@@ -286,7 +286,7 @@ bool pixel_of(const spec& s, double lat, double lon, double& x, double& y, std::
     return f.pixel(lat, lon, x, y);
 }
 
-bool draw(const spec& s, drawing& out, std::string& error)
+bool draw(const plan& s, drawing& out, std::string& error)
 {
     frame f;
     if (!make_frame(s, f, error))

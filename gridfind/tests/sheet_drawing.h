@@ -20,7 +20,7 @@ enum class graticule_kind {
     crosses,     // small crosses at the crossings, ticks on the neatline
 };
 
-struct spec {
+struct plan {
     std::string projection;         // a PROJ string, "+proj=lcc ... +ellps=WGS84"
     double lat0 = 0, lat1 = 0;      // the neatline: south and north, multiples of step_lat
     double lon0 = 0, lon1 = 0;      // west and east, multiples of step_lon
@@ -58,10 +58,10 @@ struct drawing {
 };
 
 // Draws the sheet. False with error when PROJ refuses the projection.
-bool draw(const spec& s, drawing& out, std::string& error);
+bool draw(const plan& s, drawing& out, std::string& error);
 
 // The exact pixel of a position on the sheet drawn from s (as draw places it).
-bool pixel_of(const spec& s, double lat, double lon, double& x, double& y, std::string& error);
+bool pixel_of(const plan& s, double lat, double lon, double& x, double& y, std::string& error);
 
 // Image files of a drawing, with the field's libraries.
 std::string png_bytes(const drawing& d);

@@ -20,9 +20,9 @@ namespace {
 
 // A small Lambert sheet, 0.06 x 0.09 degrees, 4 x 4 crossings, rotated a
 // little, with clutter and lettering.
-sheet::spec small_sheet()
+sheet::plan small_sheet()
 {
-    sheet::spec s;
+    sheet::plan s;
     s.projection = "+proj=lcc +lat_1=47.5 +lat_2=48.5 +lat_0=48 +lon_0=9.5 +ellps=WGS84";
     s.lat0 = 48.0; s.lat1 = 48.06; s.lon0 = 9.0; s.lon1 = 9.09;
     s.step_lat = 0.02; s.step_lon = 0.03;
