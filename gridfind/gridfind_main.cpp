@@ -16,6 +16,7 @@
 #include "image_read.h"
 #include "output_file.h"
 #include "tool_frame.h"
+#include "whole_file.h"
 
 using namespace velorin;
 
@@ -23,39 +24,8 @@ namespace {
 
 using tooling::status_done;
 using tooling::status_failed;
-constexpr std::size_t read_chunk = 1 << 16;
 // Largest start point list read, in bytes.
 constexpr std::size_t max_points_bytes = 16 * 1024 * 1024;
-
-bool read_points_text(const std::string& path, std::string& text, std::string& error)
-{
-    bool from_stdin = path == "-";
-    std::string name = from_stdin ? "standard input" : path;
-    std::FILE* file = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = name + ": cannot read: " + std::strerror(errno);
-        return false;
-    }
-    text.clear();
-    char buffer[read_chunk];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, n);
-        if (text.size() > max_points_bytes) {
-            if (!from_stdin)
-                std::fclose(file);
-            error = name + ": longer than 16 MiB; not a list of start points";
-            return false;
-        }
-    }
-    bool ok = !std::ferror(file);
-    int code = errno;
-    if (!from_stdin)
-        std::fclose(file);
-    if (!ok)
-        error = name + ": cannot read: " + (code == EISDIR ? "is a directory" : std::strerror(code));
-    return ok;
-}
 
 // The work of gridfind: reads the start and the image, finds the
 // crossings, writes them with -o and the points or the report on standard
@@ -66,8 +36,14 @@ int find_graticule(const tooling::tool_frame& tool, const gridfind::options& opt
     gridfind::find_request request;
     if (!options.points_path.empty()) {
         std::string text;
-        if (!read_points_text(options.points_path, text, error))
-            return tool.fail(status_failed, error);
+        bool too_long = false;
+        if (!tooling::read_whole_input(options.points_path, max_points_bytes, text, too_long, error)) {
+            const std::string name =
+                options.points_path == "-" ? "standard input" : options.points_path;
+            return tool.fail(status_failed,
+                             too_long ? name + ": longer than 16 MiB; not a list of start points"
+                                      : error);
+        }
         std::vector<std::string> errors;
         if (!gridfind::starts_from_text(options, text, request, errors)) {
             for (const std::string& line : errors)

@@ -24,32 +24,6 @@ namespace {
 using tooling::status_done;
 using tooling::status_failed;
 using tooling::status_usage;
-// Bytes read from the point file at a time.
-constexpr std::size_t read_chunk = 1 << 16;
-
-// The whole point list, from a file or standard input.
-bool read_input(const std::string& path, std::string& text, std::string& error)
-{
-    bool from_stdin = path.empty() || path == "-";
-    std::FILE* file = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
-    std::string name = from_stdin ? "standard input" : path;
-    if (!file) {
-        error = name + ": cannot read: " + std::strerror(errno);
-        return false;
-    }
-    text.clear();
-    char buffer[read_chunk];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, n);
-    bool ok = !std::ferror(file);
-    int code = errno;
-    if (!from_stdin)
-        std::fclose(file);
-    if (!ok)
-        error = name + ": cannot read: " + std::strerror(code);
-    return ok;
-}
 
 // A usage error when an output would overwrite the point list: -o naming
 // the point file (also through a link or a second hard link) or standard
@@ -81,7 +55,8 @@ int fit_points(const tooling::tool_frame& tool, const lsqcal_options& options)
     if (output_is_the_input(options, error))
         return tool.usage_error(error);
     std::string text;
-    if (!read_input(options.point_path, text, error))
+    bool too_long = false;
+    if (!tooling::read_whole_input(options.point_path, std::string::npos, text, too_long, error))
         return tool.fail(status_failed, error);
     const lsqcal_outcome outcome = run_lsqcal(options, text);
     for (const std::string& line : outcome.errors)

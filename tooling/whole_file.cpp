@@ -230,4 +230,32 @@ bool standard_input_is(const std::string& path)
            in.st_dev == file.st_dev && in.st_ino == file.st_ino;
 }
 
+bool read_whole_input(const std::string& path, std::size_t limit, std::string& text,
+                      bool& too_long, std::string& error)
+{
+    constexpr std::size_t read_chunk = 1 << 16;  // bytes read at a time
+    const bool from_stdin = path.empty() || path == "-";
+    const std::string name = from_stdin ? "standard input" : path;
+    std::FILE* file = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
+    too_long = false;
+    if (!file) {
+        error = name + ": cannot read: " + std::strerror(errno);
+        return false;
+    }
+    text.clear();
+    char buffer[read_chunk];
+    std::size_t n;
+    while (!too_long && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, n);
+        too_long = text.size() > limit;
+    }
+    const bool ok = !too_long && !std::ferror(file);
+    const int code = errno;
+    if (!from_stdin)
+        std::fclose(file);
+    if (!ok && !too_long)
+        error = name + ": cannot read: " + std::strerror(code);
+    return ok;
+}
+
 }  // namespace velorin::tooling

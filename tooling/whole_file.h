@@ -92,4 +92,12 @@ bool standard_output_is(const std::string& path);
 // "lsqcal -o /dev/stdin < points.txt").
 bool standard_input_is(const std::string& path);
 
+// An input read whole: the text of file `path`, or of standard input for
+// "" and "-" ("standard input" in messages). Reading stops with too_long
+// set once the text passes `limit` bytes. A file that cannot be read sets
+// error to "NAME: cannot read: REASON". Returns true when the whole text
+// was read.
+bool read_whole_input(const std::string& path, std::size_t limit, std::string& text,
+                      bool& too_long, std::string& error);
+
 }  // namespace velorin::tooling
