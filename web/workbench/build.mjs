@@ -14,7 +14,8 @@
 // style sheet inline; its main module inline, with every module it imports
 // written into the import as a data: URL (modules import only each other,
 // by relative names, so each name is replaced by the data: URL of that
-// module, made the same way); and suite.mjs with every program's module and
+// module, made the same way; a worker's module named by new URL likewise);
+// and suite.mjs with every program's module and
 // WebAssembly as base64 in a JSON element, which the engine bridge reads
 // (engine.mjs), with the library face (library.mjs, velorin-library.mjs and
 // .wasm) likewise, which the engine bridge and gridfind.mjs read. Every
@@ -54,6 +55,11 @@ function inlined_module(file, made, trail = []) {
   text = text.replace(/(\bfrom\s*)"(\.\/[^"]+)"/g, (_, from, name) => {
     const dependency = inlined_module(path.join(path.dirname(file), name), made, [...trail, file]);
     return `${from}"data:text/javascript;base64,${base64(dependency)}"`;
+  });
+  // A worker's module, new URL("./name.mjs", import.meta.url), likewise.
+  text = text.replace(/\bnew URL\("(\.\/[^"]+\.mjs)", import\.meta\.url\)/g, (_, name) => {
+    const worker = inlined_module(path.join(path.dirname(file), name), made, [...trail, file]);
+    return `new URL("data:text/javascript;base64,${base64(worker)}")`;
   });
   if (/\bfrom\s*"\.{1,2}\//.test(text)) fail(`${path.basename(file)}: a relative import that cannot be inlined`);
   made.set(file, text);

@@ -75,15 +75,24 @@ export function bridge(suite, library = null) {
   };
 }
 
-// Opens the engine: resolves to its bridge.
+// Resolves to a library instance: from the page's carried library (the
+// engine element's "library" member), or, with null, the one beside the
+// page. A page and a worker each open their own.
+export function open_library_instance(carried_library) {
+  return carried_library ? embedded_library(carried_library)
+    : import("../library.mjs").then((face) => face.open_library());
+}
+
+// Opens the engine: resolves to its bridge, whose carried_library a worker
+// opens its own library instance from (null: the one beside the page).
 export async function open_engine(doc) {
   const carrier = doc.getElementById("velorin-engine");
   const carried = carrier ? JSON.parse(carrier.textContent) : null;
   const [suite, library] = await Promise.all([
     carried ? embedded_suite(carried) : import("../suite.mjs"),
-    carried ? embedded_library(carried.library) : import("../library.mjs").then((face) => face.open_library()),
+    open_library_instance(carried?.library ?? null),
   ]);
-  return bridge(suite, library);
+  return { ...bridge(suite, library), carried_library: carried?.library ?? null };
 }
 
 // --- what a typed line gives, by the entry routines themselves ---

@@ -18,7 +18,8 @@
 // blunder named, lsqcal may write no block and end with status 1; the
 // report is written all the same.
 
-import { byte_text } from "./text.mjs";
+import { row_window } from "./row_window.mjs";
+import { byte_text, el } from "./text.mjs";
 
 export const minimum_points = 3;
 
@@ -100,61 +101,65 @@ export function residual_rows(report) {
 // The residual table in the manner of QGIS's Georeferencer: point, dX, dY,
 // residual (pixels) and whether the point is used, sortable by residual
 // (app.residual_sort: "point", "descending" or "ascending"). on_enable(i,
-// used) and on_select(i) are called with the page's point numbers.
+// used) and on_select(i) are called with the page's point numbers. Only
+// the rows in sight of the table's box are built (row_window.mjs).
 export function fill_residual_table(app, table, on_enable, on_select) {
+  let view = residual_views.get(table);
+  if (!view) {
+    view = residual_view(app, table);
+    residual_views.set(table, view);
+  }
   const rows = app.residuals?.points ?? [];
-  const work = app.work.lsqcal;
   const order = rows.map((r, i) => i);
   const sort = app.residual_sort ?? "point";
   const size = (i) => rows[i].distance ?? -1;
   if (sort === "descending") order.sort((a, b) => size(b) - size(a));
   if (sort === "ascending") order.sort((a, b) => size(a) - size(b));
-  const arrow = { point: "", descending: " ▼", ascending: " ▲" }[sort];
+  Object.assign(view, { rows, order, on_enable, on_select });
+  view.sorter.textContent = `residual${{ point: "", descending: " ▼", ascending: " ▲" }[sort]}`;
+  view.window.set_count(order.length);
+  view.window.rebuild();
+}
+
+const residual_views = new WeakMap();  // residual table -> its view
+
+// The residual table's head and windowed body; the rows are made from the
+// view's current rows and order.
+function residual_view(app, table) {
+  const view = { rows: [], order: [], on_enable: () => {}, on_select: () => {} };
+  view.sorter = el("button", {
+    type: "button", class: "sort", title: "Sort by residual",
+    onclick: () => {
+      app.residual_sort = { point: "descending", descending: "ascending", ascending: "point" }[app.residual_sort ?? "point"];
+      fill_residual_table(app, table, view.on_enable, view.on_select);
+    },
+  });
+  const classes = ["point", "number", "number", "number", "enabled"];
+  const head = el("tr", {}, ...["point", "dX", "dY", view.sorter, "enabled"].map((c, k) => el("th", { scope: "col", class: classes[k] }, c)));
+  const body = el("tbody");
+  table.replaceChildren(el("thead", {}, head), body);
   const fixed = (v) => (v === undefined ? "" : v.toFixed(2));
-  const head = document.createElement("thead");
-  const sorter = document.createElement("button");
-  sorter.type = "button";
-  sorter.className = "sort";
-  sorter.textContent = `residual${arrow}`;
-  sorter.title = "Sort by residual";
-  sorter.addEventListener("click", () => {
-    app.residual_sort = { point: "descending", descending: "ascending", ascending: "point" }[sort];
-    fill_residual_table(app, table, on_enable, on_select);
+  view.window = row_window(table.closest(".table-box") ?? table, body, {
+    make_row: (k) => {
+      const i = view.order[k];
+      const r = view.rows[i];
+      const work = app.work.lsqcal;
+      const box = el("input", {
+        type: "checkbox", "aria-label": `Use point ${i} in the fit`,
+        onchange: () => view.on_enable(i, box.checked),
+      });
+      box.checked = work.points[i]?.enabled !== false;
+      const values = [fixed(r.dx), fixed(r.dy), r.distance === undefined ? "" : `${fixed(r.distance)}${r.blunder ? " !" : ""}`];
+      const tr = el("tr", {},
+        el("td", { class: "point" }, el("button", { type: "button", title: r.text, onclick: () => view.on_select(i) }, String(i))),
+        ...values.map((text) => el("td", { class: "number" }, text)),
+        el("td", { class: "enabled" }, box));
+      if (r.blunder) tr.classList.add("blunder");
+      if (i === app.selected) tr.classList.add("selected");
+      return tr;
+    },
   });
-  const cells = ["point", "dX", "dY", sorter, "enabled"].map((c) => {
-    const th = document.createElement("th");
-    th.scope = "col";
-    th.append(c);
-    return th;
-  });
-  head.append(document.createElement("tr"));
-  head.firstChild.append(...cells);
-  const body = document.createElement("tbody");
-  for (const i of order) {
-    const r = rows[i];
-    const tr = document.createElement("tr");
-    if (r.blunder) tr.className = "blunder";
-    if (i === app.selected) tr.classList.add("selected");
-    const number = document.createElement("td");
-    const pick = document.createElement("button");
-    pick.type = "button";
-    pick.textContent = String(i);
-    pick.title = r.text;
-    pick.addEventListener("click", () => on_select(i));
-    number.append(pick);
-    const box = document.createElement("input");
-    box.type = "checkbox";
-    box.checked = work.points[i]?.enabled !== false;
-    box.setAttribute("aria-label", `Use point ${i} in the fit`);
-    box.addEventListener("change", () => on_enable(i, box.checked));
-    const used = document.createElement("td");
-    used.append(box);
-    const values = [fixed(r.dx), fixed(r.dy), r.distance === undefined ? "" : `${fixed(r.distance)}${r.blunder ? " !" : ""}`]
-      .map((text) => Object.assign(document.createElement("td"), { textContent: text, className: "number" }));
-    tr.append(number, ...values, used);
-    body.append(tr);
-  }
-  table.replaceChildren(head, body);
+  return view;
 }
 
 // The scale of the residual vectors on the scan: screen pixels per pixel of
@@ -171,7 +176,7 @@ export function vector_scale(rows, zoom) {
 
 // Runs lsqcal on the current points. Resolves to a result for app.result
 // (see calibrate.mjs) with `report` and `rows`, or { missing }.
-export async function run_lsqcal(app, file_name, { transcript = true } = {}) {
+export async function run_lsqcal(app, file_name) {
   const list = point_list(app);
   if (list.missing) return { missing: list.missing };
   // Points the user set aside (the residual table's "enabled") are left
@@ -181,12 +186,11 @@ export async function run_lsqcal(app, file_name, { transcript = true } = {}) {
   const files = { "points.txt": list.text };
   const run = await app.engine.run("lsqcal", { args: ["--report", "json", ...args], files });
   // The console transcript is what lsqcal shows a person for the same
-  // command: its text report, not the JSON the page reads (not needed for
-  // the residuals alone).
-  const console_run = transcript ? await app.engine.run("lsqcal", { args, files }) : null;
+  // command: its text report, not the JSON the page reads.
+  const console_run = await app.engine.run("lsqcal", { args, files });
   const made = {
     method: "lsqcal", program: "lsqcal", answers: list.text, status: run.status,
-    transcript: console_run ? `$ lsqcal ${args.join(" ")}\n${console_run.out}${console_run.err}` : "",
+    transcript: `$ lsqcal ${args.join(" ")}\n${console_run.out}${console_run.err}`,
     width: app.image?.width, height: app.image?.height,
   };
   let report = null;
@@ -207,7 +211,70 @@ export async function run_lsqcal(app, file_name, { transcript = true } = {}) {
   return { ...made, ok: false, report, rows, blunders, failure };
 }
 
-// Keeps app.residuals up to date while points are placed and typed: a run
+// lsqcal's fits for the residuals run in a worker (fit_worker.mjs) with a
+// library instance of its own, started at the first fit; where no worker
+// starts, the page's own instance fits.
+function fitter_of(app) {
+  if (app.fitter !== undefined) return app.fitter;
+  const waiting = new Map();  // id -> { resolve, reject }
+  let worker;
+  try {
+    worker = new Worker(new URL("./fit_worker.mjs", import.meta.url), { type: "module" });
+  } catch {
+    return (app.fitter = null);
+  }
+  worker.postMessage({ open: app.engine.carried_library ?? null });
+  worker.onmessage = ({ data }) => {
+    const waiter = waiting.get(data.id);
+    waiting.delete(data.id);
+    if (data.error !== undefined) waiter?.reject(new Error(data.error));
+    else waiter?.resolve(data.result);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    for (const waiter of waiting.values()) waiter.reject(new Error(event.message || "the fitting worker stopped"));
+    waiting.clear();
+    worker.terminate();
+    app.fitter = null;
+  };
+  let next = 0;
+  return (app.fitter = {
+    lsqcal: (points, args) => new Promise((resolve, reject) => {
+      const id = ++next;
+      waiting.set(id, { resolve, reject });
+      worker.postMessage({ id, points, args });
+    }),
+  });
+}
+
+// lsqcal's residuals of the current points, for app.residuals: { points
+// (the rows), ok, failure, blunders }, or null when the points are not
+// ready for a fit.
+async function fit_residuals(app) {
+  const list = point_list(app);
+  if (list.missing) return null;
+  const disabled = app.work.lsqcal.points.flatMap((p, i) => (p.enabled === false ? [i + 1] : []));
+  const args = disabled.length ? ["--exclude", disabled.join(",")] : [];
+  let fit;
+  try {
+    fit = await (fitter_of(app)?.lsqcal(list.text, args) ?? app.engine.library.lsqcal(list.text, args));
+  } catch {
+    fit = app.engine.library.lsqcal(list.text, args);
+  }
+  let report = null;
+  try {
+    report = fit.report ? JSON.parse(fit.report) : null;
+  } catch {
+    report = null;
+  }
+  const blunders = named_blunders(report);
+  const ok = fit.status === 0 && fit.block !== "";
+  const failure = ok ? undefined : blunders.length ? `lsqcal wrote no block. ${blunder_words(blunders)}`
+    : fit.error.trim() || `lsqcal ended with status ${fit.status}`;
+  return { points: residual_rows(report), ok, failure, blunders };
+}
+
+// Keeps app.residuals up to date while points are placed and typed: a fit
 // after each pause, once the engine is open and enough points are ready.
 export function residual_watch(app, show) {
   let timer = null;
@@ -217,10 +284,9 @@ export function residual_watch(app, show) {
     if (app.method !== "lsqcal" || !app.engine) return;
     timer = setTimeout(async () => {
       const mine = ++generation;
-      const result = await run_lsqcal(app, "residuals.txt", { transcript: false });
+      const residuals = await fit_residuals(app);
       if (mine !== generation) return;
-      app.residuals = result.missing ? null
-        : { points: result.rows, ok: result.ok, failure: result.failure, blunders: result.blunders };
+      app.residuals = residuals;
       show();
     }, 300);
   };

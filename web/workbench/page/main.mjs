@@ -380,6 +380,7 @@ function connect_scan_view(app, redraw_view) {
   const d = app.dom;
   d.select_and_show = (i) => {
     points.select(app, i);
+    points.show_point_row(app, i);
     const p = point_pixel(app.method, current_work(app), i);
     if (p && app.image) centre_on(app, p.x, p.y);
   };

@@ -11,6 +11,7 @@ import {
 import { angle_verdict, pixel_verdict } from "./engine.mjs";
 import { blunder_words, fill_residual_table, vector_scale } from "./lsq.mjs";
 import { changed, current_verdicts, current_work } from "./state.mjs";
+import { row_window } from "./row_window.mjs";
 import { el, shown } from "./text.mjs";
 
 const check_delay = 150;  // milliseconds after the last key before a value is checked
@@ -65,6 +66,9 @@ function check_value(app, method, key, announce = true) {
 // Checks every typed value that has no verdict yet (after a session opens,
 // or a method is chosen).
 export async function check_all(app) {
+  // The page draws what changed first (a session just opened, a method
+  // chosen); the checks follow in tasks of their own.
+  await new Promise((resolve) => setTimeout(resolve, 0));
   const method = app.method;
   const work = current_work(app);
   let since = performance.now();
@@ -181,6 +185,8 @@ export function cycle(app, step) {
 //   values     entry key -> { input, line, compact } of each typed value
 //   pixels     point number -> { x, y }: { input, note } of its pixel cells
 //   rows       point number -> { row, geo, residual, remove }
+//   window     the table body's window of rows in sight (row_window.mjs):
+//              values, pixels and rows hold only the points in it
 
 // Fills a value's line with what the program said of it: refused with the
 // reason, or what it reads (in a table cell only the degrees, minutes and
@@ -295,16 +301,12 @@ function build_row(app, i) {
   return parts;
 }
 
-// Rows built at once when a panel is made; the rest follow in batches
-// between frames, so that a list of thousands of points never holds the
-// page for long.
-const rows_at_once = 200;
-
 function build_panel(app, structure) {
   const method = app.method;
   const work = current_work(app);
   const focus_key = document.activeElement?.dataset?.key;
-  const panel = app.panel = { structure, values: new Map(), pixels: new Map(), rows: [], body: el("tbody") };
+  app.panel?.window.close();
+  const panel = app.panel = { structure, values: new Map(), pixels: new Map(), rows: new Map(), body: el("tbody") };
   app.dom.method_summary.textContent = descriptions[method].summary;
   app.dom.values_summary.textContent = descriptions[method].values;
   const figure = app.dom.grid_figure_image?.closest("details");
@@ -320,8 +322,8 @@ function build_panel(app, structure) {
   }
   field_box.hidden = fields.length === 0;
 
-  // Each column's cells share a class and a width (workbench.css): the rows
-  // are laid out each on its own, and those out of sight not at all.
+  // Each column's cells share a class and a width (workbench.css), so that
+  // the rows built for the window line up with the head.
   const head = [["#", "point-pick"]];
   if (!traits[method].growing) head.push([traits[method].table_word, "point-name"]);
   if (traits[method].grid_position) head.push(["latitude / longitude", "point-geo"]);
@@ -330,31 +332,80 @@ function build_panel(app, structure) {
   if (traits[method].residuals) head.push(["residual", "residual"]);
   head.push(["", "point-delete"]);
   app.dom.point_table.replaceChildren(el("thead", {}, el("tr", {}, ...head.map(([h, c]) => el("th", { scope: "col", class: c }, h)))), panel.body);
-  build_rows(app, panel, point_count(method, work), rows_at_once);
+  // Only the rows in sight are built; a row's fields and cells live while
+  // it is in the window.
+  panel.window = row_window(app.dom.side, panel.body, {
+    make_row: (i) => {
+      const parts = build_row(app, i);
+      panel.rows.set(i, parts);
+      for (const field of ["lat", "lon"]) show_value(app, `point:${i}:${field}`);
+      show_row(app, i);
+      return parts.row;
+    },
+    forget_row: (i) => {
+      panel.rows.delete(i);
+      panel.pixels.delete(i);
+      panel.values.delete(`point:${i}:lat`);
+      panel.values.delete(`point:${i}:lon`);
+    },
+  });
+  panel.window.set_count(point_count(method, work));
   // A field that had the focus keeps it (lsqcal's rows are built again
   // when a point is added or deleted).
   if (focus_key) app.dom.side.querySelector(`[data-key="${CSS.escape(focus_key)}"]`)?.focus({ preventScroll: true });
 }
 
-// Builds the panel's rows up to `count`, `batch` now and the others later.
-function build_rows(app, panel, count, batch) {
-  const end = Math.min(count, panel.rows.length + batch);
-  const made = document.createDocumentFragment();
-  for (let i = panel.rows.length; i < end; ++i) {
-    const parts = build_row(app, i);
-    panel.rows.push(parts);
-    made.append(parts.row);
+// How many of lsqcal's typed positions the program took and refused, said
+// under the table (which shows only the rows in sight) and kept on it as
+// data-positions, data-accepted and data-refused. The calibrators' few
+// points are all in sight.
+function show_counts(app) {
+  const method = app.method;
+  const table = app.dom.point_table;
+  let summary = document.getElementById("point-summary");
+  if (!traits[method].growing) {
+    if (summary) summary.hidden = true;
+    return;
   }
-  panel.body.append(made);
-  if (panel.rows.length < count) {
-    setTimeout(() => {
-      if (app.panel !== panel) return;
-      const from = panel.rows.length;
-      build_rows(app, panel, count, 500);
-      for (const [key] of panel.values) if (key.startsWith("point:") && Number(key.split(":")[1]) >= from) show_value(app, key);
-      for (let i = from; i < panel.rows.length; ++i) show_row(app, i);
-    }, 0);
+  if (!summary) {
+    summary = el("p", { id: "point-summary", class: "hint", role: "status" });
+    (table.closest(".table-box") ?? table).after(summary);
   }
+  const work = current_work(app);
+  const verdicts = current_verdicts(app);
+  let positions = 0, accepted = 0, refused = 0;
+  for (let i = 0; i < work.points.length; ++i) {
+    for (const field of ["lat", "lon"]) {
+      const text = work.points[i][field];
+      if (!text) continue;
+      ++positions;
+      const verdict = verdicts[`point:${i}:${field}`];
+      if (verdict?.text !== text) continue;
+      if (verdict.accepted === true) ++accepted;
+      if (verdict.accepted === false) ++refused;
+    }
+  }
+  Object.assign(table.dataset, { positions, accepted, refused });
+  const n = work.points.length;
+  summary.hidden = n === 0;
+  summary.textContent = `${n} ${n === 1 ? "point" : "points"}: ${accepted} of ${positions} positions read` +
+    (refused ? `, ${refused} refused` : "") + (accepted + refused < positions ? ", the others being checked" : "") + ".";
+  summary.classList.toggle("failure", refused > 0);
+}
+
+// The counts are said once a frame at most: they span every point.
+function counts_soon(app) {
+  if (app.counts_queued) return;
+  app.counts_queued = true;
+  requestAnimationFrame(() => {
+    app.counts_queued = false;
+    show_counts(app);
+  });
+}
+
+// Brings point i's row into sight in the table.
+export function show_point_row(app, i) {
+  app.panel?.window.show(i);
 }
 
 // Shows one typed value and what the program said of it.
@@ -374,7 +425,7 @@ function show_value(app, key) {
 
 // Shows one point's row: selection, pixel, grid position, residual.
 function show_row(app, i) {
-  const parts = app.panel.rows[i];
+  const parts = app.panel.rows.get(i);
   const method = app.method;
   const work = current_work(app);
   const pixel = point_pixel(method, work, i);
@@ -411,7 +462,8 @@ export function draw_panel(app) {
   const structure = `${method}:${point_count(method, work)}`;
   if (app.panel?.structure !== structure) build_panel(app, structure);
   for (const key of app.panel.values.keys()) show_value(app, key);
-  for (let i = 0; i < app.panel.rows.length; ++i) show_row(app, i);
+  for (const i of app.panel.rows.keys()) show_row(app, i);
+  counts_soon(app);
 
   const residual_box = document.getElementById("residual-box");
   if (residual_box) {

@@ -58,13 +58,19 @@ for (const [rows, columns, distinct] of (process.env.VELORIN_MANY ? JSON.parse(p
     await watch_tasks(page);
     const started = Date.now();
     await page.setInputFiles("#session-file", file);
-    await page.waitForFunction((n) => document.querySelectorAll("#point-table .reading.accepted").length === 2 * n,
+    await page.waitForFunction((n) => document.getElementById("point-table").dataset.accepted === String(2 * n),
       count, { timeout: 590000, polling: 250 });
     const ready_s = (Date.now() - started) / 1000;
     const checking = await tasks_since(page);
     t.diagnostic(`${count} points (${kind}): ready in ${ready_s.toFixed(1)} s; longest task ${checking.longest.toFixed(0)} ms, ` +
       `${checking.over_100} over 100 ms`);
-    assert.equal(await page.locator("#point-table tbody tr").count(), count);
+    // The table builds the rows in sight, and the last point's row when
+    // the panel is scrolled to its end.
+    const built = await page.locator("#point-table tbody tr").count();
+    assert.ok(built > 0 && built < Math.min(count, 200), `${built} rows built`);
+    assert.match(await page.locator("#point-summary").textContent(), new RegExp(`^${count} points: ${2 * count} of ${2 * count} positions read\\.$`));
+    await page.evaluate(() => { const side = document.getElementById("side"); side.scrollTop = side.scrollHeight; });
+    await page.waitForFunction((last) => [...document.querySelectorAll("#point-table tbody tr")].some((tr) => tr.dataset.index === String(last)), count - 1);
 
     // Then the residuals of every point, from lsqcal.
     await page.waitForFunction(() => document.querySelector("#point-table td.residual")?.textContent !== "",
@@ -72,6 +78,12 @@ for (const [rows, columns, distinct] of (process.env.VELORIN_MANY ? JSON.parse(p
     const fitting = await tasks_since(page);
     t.diagnostic(`${count} points: residuals in ${((Date.now() - started) / 1000 - ready_s).toFixed(1)} s more; ` +
       `longest task ${fitting.longest.toFixed(0)} ms`);
+    // The residual table, too, builds the rows in sight of its box.
+    const residual_rows = () => page.$$eval("#residual-table tbody tr", (trs) => trs.map((tr) => tr.cells[0].textContent));
+    assert.ok((await residual_rows()).length < Math.min(count, 200));
+    await page.evaluate(() => { const box = document.getElementById("residual-box"); box.scrollTop = box.scrollHeight; });
+    await page.waitForFunction((last) => [...document.querySelectorAll("#residual-table tbody tr")].some((tr) => tr.cells[0].textContent === String(last)), count - 1);
+    if (process.env.VELORIN_SHOTS) await page.screenshot({ path: `${process.env.VELORIN_SHOTS}/many-${count}.png` });
     assert.deepEqual(errors, []);
     await page.close();
   });
