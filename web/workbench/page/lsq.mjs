@@ -256,11 +256,15 @@ async function fit_residuals(app) {
   const disabled = app.work.lsqcal.points.flatMap((p, i) => (p.enabled === false ? [i + 1] : []));
   const args = disabled.length ? ["--exclude", disabled.join(",")] : [];
   let fit;
+  // The road taken is kept on the page's body as data-fitter.
+  const fitter = fitter_of(app);
   try {
-    fit = await (fitter_of(app)?.lsqcal(list.text, args) ?? app.engine.library.lsqcal(list.text, args));
+    fit = fitter ? await fitter.lsqcal(list.text, args) : null;
   } catch {
-    fit = app.engine.library.lsqcal(list.text, args);
+    fit = null;
   }
+  document.body.dataset.fitter = fit ? "worker" : "page";
+  fit ??= app.engine.library.lsqcal(list.text, args);
   let report = null;
   try {
     report = fit.report ? JSON.parse(fit.report) : null;

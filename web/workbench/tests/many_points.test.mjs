@@ -78,6 +78,7 @@ for (const [rows, columns, distinct] of (process.env.VELORIN_MANY ? JSON.parse(p
     const fitting = await tasks_since(page);
     t.diagnostic(`${count} points: residuals in ${((Date.now() - started) / 1000 - ready_s).toFixed(1)} s more; ` +
       `longest task ${fitting.longest.toFixed(0)} ms`);
+    assert.equal(await page.evaluate(() => document.body.dataset.fitter), "worker");
     // The residual table, too, builds the rows in sight of its box.
     const residual_rows = () => page.$$eval("#residual-table tbody tr", (trs) => trs.map((tr) => tr.cells[0].textContent));
     assert.ok((await residual_rows()).length < Math.min(count, 200));

@@ -124,6 +124,17 @@ test("served over HTTP: index.html runs its modules and the engine from beside i
     const block = await downloaded(page, "#save-block");
     const answers = await downloaded(page, "#save-answers");
     assert.deepEqual(block.bytes, run_native("rectcal", answers.bytes).files["map.txt"]);
+    // lsqcal's residuals, fitted in a worker of the module beside the page.
+    await page.selectOption("#method", "lsqcal");
+    for (const [i, [x, y, lat, lon]] of [[150, 700, "47", "10"], [850, 700, "47", "12"], [190, 140, "49", "10"]].entries()) {
+      const at = await screen_point(page, x, y);
+      await page.mouse.click(at.x, at.y);
+      await page.getByLabel(`Point ${i} Latitude`, { exact: true }).fill(lat);
+      await page.getByLabel(`Point ${i} Longitude`, { exact: true }).fill(lon);
+    }
+    await page.waitForFunction(() => document.querySelector("#residual-table tbody tr"));
+    assert.equal(await page.evaluate(() => document.body.dataset.fitter), "worker");
+    assert.ok(requests.includes(`${origin}/workbench/fit_worker.mjs`));
     assert.ok(requests.includes(`${origin}/rectcal.wasm`) && requests.includes(`${origin}/blockview.wasm`));
     assert.deepEqual(requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith("blob:") && !url.startsWith("data:")), []);
     assert.deepEqual(errors, []);
