@@ -94,10 +94,34 @@ function smallest_zoom(app) {
 const label_room = 64;
 
 function fit_zoom(app) {
-  if (!app.image) return 1;
+  return fitting(app).zoom;
+}
+
+// The zoom that fits the scan, with the room it leaves for graticule labels,
+// and the rectangle of the view it is fitted into (screen pixels): the whole
+// view, or, while the round-trip legend is shown in the view's bottom-right
+// corner, the view beside or above the legend, whichever shows the scan
+// larger, so that the fitted scan is never under the legend.
+function fitting(app) {
   const { width, height } = view_size(app);
+  const whole = { x: 0, y: 0, width, height };
+  if (!app.image) return { zoom: 1, area: whole };
   const room = (size) => Math.max(size * 0.5, size - 2 * label_room);
-  return Math.min(room(width) / app.image.width, room(height) / app.image.height);
+  const zoom_in = (area) => Math.min(room(area.width) / app.image.width, room(area.height) / app.image.height);
+  const legend = legend_size(app);
+  const areas = legend
+    ? [{ x: 0, y: 0, width: width - legend.width - legend_gap, height },
+      { x: 0, y: 0, width, height: height - status_bar - legend.height - legend_gap }].filter((a) => a.width > 0 && a.height > 0)
+    : [];
+  let best = { zoom: zoom_in(whole), area: whole };
+  if (areas.length) {
+    best = { zoom: -1 };
+    for (const area of areas) {
+      const zoom = zoom_in(area);
+      if (zoom > best.zoom) best = { zoom, area };
+    }
+  }
+  return best;
 }
 
 // The view as drawn: at zoom 1 and above the image's origin falls on a
@@ -111,9 +135,13 @@ export function displayed(app) {
 
 export function fit(app) {
   if (!app.image) return;
-  const { width, height } = view_size(app);
-  const zoom = fit_zoom(app);
-  app.view = { zoom, left: app.image.width / 2 - width / 2 / zoom, top: app.image.height / 2 - height / 2 / zoom };
+  const { zoom, area } = fitting(app);
+  app.view = {
+    zoom,
+    left: app.image.width / 2 - (area.x + area.width / 2) / zoom,
+    top: app.image.height / 2 - (area.y + area.height / 2) / zoom,
+    fitted: true,
+  };
   changed(app, "view");
 }
 
@@ -131,6 +159,7 @@ function zoom_by(app, factor, sx, sy) {
 }
 
 export function pan_by(app, dx, dy) {
+  app.view.fitted = false;
   app.view.left -= dx / app.view.zoom;
   app.view.top -= dy / app.view.zoom;
   changed(app, "view");
@@ -139,6 +168,7 @@ export function pan_by(app, dx, dy) {
 // Brings pixel (x, y) to the middle of the view.
 export function centre_on(app, x, y) {
   const { width, height } = view_size(app);
+  app.view.fitted = false;
   app.view.left = x + 0.5 - width / 2 / app.view.zoom;
   app.view.top = y + 0.5 - height / 2 / app.view.zoom;
   changed(app, "view");
@@ -193,6 +223,7 @@ function draw_image(app) {
 // Text of the overlay on screen, in screen pixels: blockview sizes it for
 // the whole map; zoomed in or out it keeps a readable size.
 const smallest_text = 11, largest_text = 16, status_bar = 28;
+const legend_line = 12, legend_gap = 10;  // screen pixels: a legend line, the legend's gap to the view's edges
 
 // The size a blockview text attribute was made with, remembered on the element.
 function made_size(element, attribute) {
@@ -223,18 +254,37 @@ function place_overlay(app) {
     // The legend at 12 screen pixels a line, its bottom-right corner held in
     // the bottom-right corner of the view (above the status bar), wherever
     // blockview put it in its drawing: it stays in view at any zoom.
-    const font = made_size(legend, "font-size") || 12;
-    if (!legend.dataset.box) {
-      legend.removeAttribute("transform");
-      const box = legend.getBBox();
-      if (box.width > 0) legend.dataset.box = JSON.stringify([box.x + box.width, box.y + box.height]);
-    }
-    const [right, bottom] = legend.dataset.box ? JSON.parse(legend.dataset.box) : [app.image.width, app.image.height];
-    const scale = 12 / (font * zoom);
-    const corner_x = left + (width - 10) / zoom;
-    const corner_y = top + (height - status_bar - 10) / zoom;
+    const box = legend_box(legend);
+    const [right, bottom] = box ? [box.x + box.width, box.y + box.height] : [app.image.width, app.image.height];
+    const scale = legend_line / (made_size(legend, "font-size") || legend_line) / zoom;
+    const corner_x = left + (width - legend_gap) / zoom;
+    const corner_y = top + (height - status_bar - legend_gap) / zoom;
     legend.setAttribute("transform", `translate(${corner_x} ${corner_y}) scale(${scale}) translate(${-right} ${-bottom})`);
   }
+}
+
+// The legend's box in blockview's drawing ({ x, y, width, height }), kept on
+// it once measured; null while it cannot be measured (not laid out).
+function legend_box(legend) {
+  if (!legend.dataset.box) {
+    const transform = legend.getAttribute("transform");
+    legend.removeAttribute("transform");
+    const box = legend.getBBox();
+    if (transform !== null) legend.setAttribute("transform", transform);
+    if (!(box.width > 0)) return null;
+    legend.dataset.box = JSON.stringify({ x: box.x, y: box.y, width: box.width, height: box.height });
+  }
+  return JSON.parse(legend.dataset.box);
+}
+
+// The round-trip legend's size on screen, or null while none is shown.
+function legend_size(app) {
+  const legend = app.dom.overlay_layer.querySelector("#overlay-legend");
+  if (!legend || legend.style.display === "none") return null;
+  const box = legend_box(legend);
+  if (!box) return null;
+  const scale = legend_line / (made_size(legend, "font-size") || legend_line);
+  return { width: box.width * scale, height: box.height * scale };
 }
 
 function svg(tag, attributes) {

@@ -188,7 +188,14 @@ function show_overlay_state(app) {
   d.overlay_status.textContent = app.overlay.message || (app.overlay.svg
     ? (has_round_trip(app) ? "Graticule and round-trip layer by blockview." : "Graticule by blockview (a three-value block inverts exactly: no round-trip layer).")
     : "");
+  layers_shown(app);
+}
+
+// Shows the overlay's layers as chosen; a fitted scan is fitted anew, so
+// that it stays clear of the round-trip legend as that comes and goes.
+function layers_shown(app) {
   show_layers(app);
+  if (app.view?.fitted) fit(app);
 }
 
 function mark_position(app) {
@@ -448,7 +455,7 @@ function connect_controls(app, redraw_view) {
   for (const [box, setting] of [[d.show_graticule, "graticule"], [d.show_labels, "labels"], [d.show_round_trip, "round_trip"]]) {
     box.addEventListener("change", () => {
       app.overlay[setting] = box.checked;
-      show_layers(app);
+      layers_shown(app);
     });
   }
   d.show_markers.addEventListener("change", redraw_view);

@@ -10,8 +10,9 @@
 //                   { text, accepted, message, shown } (the text it is about)
 //   app.image       the open scan: { name, width, height, levels, file }
 //   app.expected_scan  the scan a session was made on, until a scan is opened
-//   app.view        { left, top, zoom }: the image pixel at the view's top-left
-//                   corner, and screen pixels per image pixel
+//   app.view        { left, top, zoom, fitted }: the image pixel at the view's
+//                   top-left corner, screen pixels per image pixel, and
+//                   whether the scan is as fit() put it (not zoomed or moved)
 //   app.selected    the selected point's number, or null
 //   app.file_name   the block's file name, as the program is told it
 //   app.result      the last calibration (calibrate.mjs), or null

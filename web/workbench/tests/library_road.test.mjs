@@ -202,7 +202,7 @@ test("the page answers as the dialogue prints: cursor read-out, typed positions;
   t.diagnostic(`overlay redraw (${redraws.length}): ${figure(redraws)}`);
 });
 
-test("at 1440 x 900 and 1280 x 720: the round-trip legend in view, the grid's interval drawn; screenshots", async (t) => {
+test("at 1440 x 900 and 1280 x 720: the round-trip legend in view and the fitted scan clear of it, the grid's interval drawn; screenshots", async (t) => {
   // The grid was typed a degree apart: the overlay is drawn at 1 degree.
   assert.equal(await page.getAttribute("#step", "placeholder"), "1");
   await page.check("#show-round-trip");
@@ -222,6 +222,10 @@ test("at 1440 x 900 and 1280 x 720: the round-trip legend in view, the grid's in
     assert.ok(legend.right > legend.left && legend.left >= view.left && legend.top >= view.top &&
       legend.right <= view.right && legend.bottom <= view.bottom,
       `${width} x ${height}: legend ${JSON.stringify(legend)} within the view ${JSON.stringify(view)}`);
+    // The fitted scan (1000 x 800) lies beside or above the legend, not under it.
+    const [first, last] = [await screen_point(page, -0.5, -0.5), await screen_point(page, 999.5, 799.5)];
+    assert.ok(first.x >= view.left && first.y >= view.top && (last.x <= legend.left || last.y <= legend.top),
+      `${width} x ${height}: scan from ${first.x}, ${first.y} to ${last.x}, ${last.y}, legend ${JSON.stringify(legend)}`);
     // With the nine points placed, "Calibrate" is in reach wherever the
     // panel is scrolled: its own button in view, or the copy at the foot.
     for (const where of ["top", "bottom"]) {
