@@ -54,7 +54,7 @@ test("ED50 panel: pasted records come back from ed50conv --records with their id
   await page.close();
 });
 
-test("ED50 panel: 20,000 records with one bad line take one run; the table shows the first 1,000 lines and the failed one", async () => {
+test("ED50 panel: 20,000 records with one bad line take one run; the table shows the first 1,000 lines and the failed one", async (t) => {
   const { page, errors } = await open_workbench(browser.context);
   await page.click("#tab-ed50");
   const lines = ["point,lat,lon"];
@@ -62,8 +62,17 @@ test("ED50 panel: 20,000 records with one bad line take one run; the table shows
   const pasted = lines.join("\n") + "\n";
   // Pasted at once, as a paste puts it there (typing it would take long).
   await page.$eval("#ed50-input", (input, text) => { input.value = text; }, pasted);
+  // The time to convert and the longest task the page ran meanwhile
+  // (Chromium's long tasks, 50 ms and more), printed.
+  await page.evaluate(() => {
+    window.long_tasks = [];
+    new PerformanceObserver((list) => window.long_tasks.push(...list.getEntries().map((e) => e.duration))).observe({ type: "longtask" });
+  });
+  const started = Date.now();
   await page.click("#ed50-convert");
   await page.waitForFunction(() => /converted/.test(document.getElementById("ed50-status").textContent), null, { timeout: 60000 });
+  const longest = await page.evaluate(() => Math.max(0, ...window.long_tasks));
+  t.diagnostic(`20,000 records converted and shown in ${Date.now() - started} ms; longest task ${longest.toFixed(0)} ms`);
   assert.equal(await page.textContent("#ed50-status"),
     "19999 converted, 1 failed. The table shows the first 1000 lines and every failed one; the CSV holds all 20001.");
   const rows = await page.$$eval("#ed50-table tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
