@@ -9,11 +9,13 @@
 // the native program's, and the page's memory before and after the ink and
 // the find, are printed as figures.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { large_scan_png, launch, native_bin, open_workbench, png_pixels, scratch_folder, screen_point } from "./support.mjs";
+import {
+  large_scan_png, launch, native_bin, open_workbench, page_memory, png_pixels, renderer_cpu, scratch_folder, screen_point, timed,
+  watch_wasm_memories,
+} from "./support.mjs";
 
 const side = Number(process.env.VELORIN_LARGE_SCAN ?? 12000);  // pixels
 const spacing = 500;  // pixels between the drawn lines (large_scan_png)
@@ -27,32 +29,7 @@ before(async () => {
   file = path.join(folder, `scan-${side}.png`);
   fs.writeFileSync(file, large_scan_png(side, side));
   browser = await launch();
-  // Every WebAssembly memory the page makes, so that its size can be read
-  // (the library's memory holds the finder's ink and work).
-  await browser.context.addInitScript(() => {
-    const memories = (window.velorin_test_wasm_memories = []);
-    const keep = (instance) => {
-      for (const value of Object.values(instance?.exports ?? {})) {  // the memory's export name is minified
-        if (value instanceof WebAssembly.Memory && !memories.includes(value)) memories.push(value);
-      }
-      return instance;
-    };
-    const instantiate = WebAssembly.instantiate;
-    WebAssembly.instantiate = async function (...args) {
-      const result = await instantiate.apply(this, args);
-      keep(result.instance ?? result);
-      return result;
-    };
-    const streaming = WebAssembly.instantiateStreaming;
-    if (streaming) {
-      WebAssembly.instantiateStreaming = async function (...args) {
-        const result = await streaming.apply(this, args);
-        keep(result.instance);
-        return result;
-      };
-    }
-    WebAssembly.Instance = new Proxy(WebAssembly.Instance, { construct: (target, args) => keep(Reflect.construct(target, args)) });
-  });
+  await watch_wasm_memories(browser.context);
 });
 
 after(async () => {
@@ -61,80 +38,13 @@ after(async () => {
   fs.rmSync(folder, { recursive: true, force: true });
 });
 
-// --- the page's memory and processor time, as figures ---
-
-// The browser's processes: this process's descendants (playwright starts
-// chromium as its child), each { pid, type, rss (bytes), cpu (s) }; empty
-// where /proc cannot be read.
-function browser_processes() {
-  const all = new Map();
-  let names = [];
-  try {
-    names = fs.readdirSync("/proc").filter((name) => /^[0-9]+$/.test(name));
-  } catch {
-    return [];
-  }
-  for (const name of names) {
-    try {
-      const stat = fs.readFileSync(`/proc/${name}/stat`, "utf8");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      const status = fs.readFileSync(`/proc/${name}/status`, "utf8");
-      const cmdline = fs.readFileSync(`/proc/${name}/cmdline`, "utf8");
-      all.set(Number(name), {
-        pid: Number(name),
-        parent: Number(fields[1]),
-        cpu: (Number(fields[11]) + Number(fields[12])) / 100,  // utime + stime, in ticks of 1/100 s
-        rss: Number(/VmRSS:\s+([0-9]+) kB/.exec(status)?.[1] ?? 0) * 1024,
-        type: /--type=([a-z-]+)/.exec(cmdline)?.[1] ?? "browser",
-      });
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  const out = [], parents = [process.pid];
-  while (parents.length > 0) {
-    const parent = parents.pop();
-    for (const p of all.values()) {
-      if (p.parent === parent) {
-        out.push(p);
-        parents.push(p.pid);
-      }
-    }
-  }
-  return out;
-}
-
 const mb = (bytes) => `${(bytes / 1e6).toFixed(0)} MB`;
 
-// The page's memory now, once its garbage is collected: the JavaScript
-// heap in use (CDP's JSHeapUsedSize), the WebAssembly memories' sizes, the
-// resident size of the page's renderer (the largest) and the sum of the
-// resident sizes of all the browser's processes.
-async function measure_memory(page) {
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send("HeapProfiler.collectGarbage");
-  await cdp.send("Performance.enable");
-  const { metrics } = await cdp.send("Performance.getMetrics");
-  await cdp.detach();
-  const wasm = await page.evaluate(() => (window.velorin_test_wasm_memories ?? []).map((m) => m.buffer.byteLength));
-  const processes = browser_processes();
-  const renderers = processes.filter((p) => p.type === "renderer");
-  return {
-    js_heap: metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0,
-    wasm: wasm.reduce((sum, size) => sum + size, 0),
-    renderer: Math.max(0, ...renderers.map((p) => p.rss)),
-    all: processes.reduce((sum, p) => sum + p.rss, 0),
-  };
-}
-
 async function note_memory(t, page, stage) {
-  const m = (memory[stage] = await measure_memory(page));
+  const m = (memory[stage] = await page_memory(page));
   t.diagnostic(`memory ${stage}: JS heap ${mb(m.js_heap)}, WebAssembly ${mb(m.wasm)}, renderer RSS ${mb(m.renderer)}, ` +
     `chromium's processes RSS summed ${mb(m.all)}`);
 }
-
-// The processor time of the page's renderers so far, in seconds.
-const renderer_cpu = () => browser_processes().filter((p) => p.type === "renderer").reduce((sum, p) => sum + p.cpu, 0);
 
 test(`a ${side} x ${side} scan opens; zoom to 16 screen pixels per image pixel; the cursor reads its pixel`, async (t) => {
   opened = await open_workbench(browser.context);
@@ -235,11 +145,9 @@ function native_gridfind(starts_text) {
   const work = scratch_folder("native-gridfind");
   try {
     fs.writeFileSync(path.join(work, "starts.txt"), starts_text);
-    const run = spawnSync("bash", ["-c", 'TIMEFORMAT="%U %S %R"; time "$0" "$@" >found.txt',
-      path.join(native_bin, "gridfind"), "--step", String(interval), "--points", "starts.txt", file], { cwd: work, encoding: "utf8", timeout: 120000 });
+    const run = timed(path.join(native_bin, "gridfind"), ["--step", String(interval), "--points", "starts.txt", "-o", "found.txt", file], work);
     assert.equal(run.status, 0, `native gridfind: ${run.stderr}`);
-    const [user, system, wall] = run.stderr.trim().split("\n").at(-1).split(" ").map(Number);
-    return { points: fs.readFileSync(path.join(work, "found.txt"), "utf8"), cpu: user + system, wall };
+    return { points: fs.readFileSync(path.join(work, "found.txt"), "utf8"), cpu: run.cpu, wall: run.wall };
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }
