@@ -6,7 +6,8 @@
 // file. Prints, for each run, the finder's time in the page, the renderer's
 // processor time from the click to the table shown, the native program's
 // processor and wall time (the image's decoding included, which the page
-// leaves to the browser), their ratio, the page's memory before and after
+// leaves to the browser), the ratios of the page's times to the native
+// processor time, the page's memory before and after
 // the ink and the find, and how far the page's crossings lie from the
 // native program's.
 //
@@ -110,7 +111,7 @@ try {
   await watch_wasm_memories(browser.context);
   console.log(`# ${path.basename(scan)} (${(fs.statSync(scan).size / 1e6).toFixed(1)} MB), step ${step}`);
   console.log("run | page: find s | page: renderer CPU s, click to table | native: CPU s | native: wall s | " +
-    "find / native CPU | crossings page, native | largest difference px | scan opened and ink read s | " +
+    "page find / native CPU | page CPU / native CPU | crossings page, native | largest difference px | scan opened and ink read s | " +
     "WebAssembly MB: before, with ink, after find | renderer RSS MB: before, with ink, after find");
   for (let run = 1; run <= Number(runs_text); ++run) {
     const page = await page_run(browser);
@@ -123,7 +124,7 @@ try {
     if (page.points.size !== native.points.size || !(largest <= 0.0005)) same = false;
     const m = page.memory;
     console.log([run, (page.find_ms / 1000).toFixed(2), page.cpu.toFixed(2), native.cpu.toFixed(2), native.wall.toFixed(2),
-      (page.find_ms / 1000 / native.cpu).toFixed(2), `${page.points.size}, ${native.points.size}`, largest.toFixed(4),
+      (page.find_ms / 1000 / native.cpu).toFixed(2), (page.cpu / native.cpu).toFixed(2), `${page.points.size}, ${native.points.size}`, largest.toFixed(4),
       page.ink_s.toFixed(1), m.map((x) => mb(x.wasm)).join(", "), m.map((x) => mb(x.renderer)).join(", ")].join(" | "));
   }
 } finally {
