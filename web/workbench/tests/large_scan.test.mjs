@@ -194,15 +194,17 @@ test(`find the graticule on the ${side} x ${side} scan: every crossing inside it
   }
   await page.fill("#gridfind-step", String(interval));
 
-  // Find, with the longest pause between the page's frames and the
-  // renderer's processor time while it runs.
+  // Find, with the longest pause between the page's frames, the statuses
+  // drawn, and the renderer's processor time while it runs.
   await page.evaluate(() => {
     document.body.dataset.gridfind = "";
-    window.frame_gaps = { largest: 0, last: performance.now(), running: true };
+    window.frame_gaps = { largest: 0, last: performance.now(), running: true, statuses: [] };
     const tick = (now) => {
       const gaps = window.frame_gaps;
       gaps.largest = Math.max(gaps.largest, now - gaps.last);
       gaps.last = now;
+      const status = document.getElementById("gridfind-status").textContent;
+      if (gaps.statuses.at(-1) !== status) gaps.statuses.push(status);
       if (gaps.running) requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
@@ -215,10 +217,13 @@ test(`find the graticule on the ${side} x ${side} scan: every crossing inside it
   const wall = Date.now() - started;
   const cpu = renderer_cpu() - cpu_before;
   const status = await page.textContent("#gridfind-status");
-  const { find_ms, largest } = await page.evaluate(() => {
+  const { find_ms, largest, statuses } = await page.evaluate(() => {
     window.frame_gaps.running = false;
-    return { find_ms: Number(document.getElementById("gridfind-status").dataset.findMs), largest: window.frame_gaps.largest };
+    const gaps = window.frame_gaps;
+    return { find_ms: Number(document.getElementById("gridfind-status").dataset.findMs), largest: gaps.largest, statuses: gaps.statuses };
   });
+  // The page shows that it is finding before the finder holds its thread.
+  assert.ok(statuses.includes("Finding the crossings…"), `statuses drawn: ${statuses.join(" | ")}`);
 
   // Every crossing strictly inside the scan (the lines on its top row and
   // left column have one side only), and nothing else, at its pixel.
