@@ -233,6 +233,15 @@ function fill_calibrator(app, crossings) {
 
 // --- find ---
 
+// Resolves once the page has drawn its next frame, so that what it says
+// now is on screen; at once when the page is hidden and draws none.
+function drawn() {
+  return new Promise((resolve) => {
+    if (document.visibilityState !== "visible") setTimeout(resolve, 0);
+    else requestAnimationFrame(() => setTimeout(resolve, 0));
+  });
+}
+
 async function find(app, state) {
   const d = state.dom;
   const say = (text, failed = false) => {
@@ -259,7 +268,7 @@ async function find(app, state) {
     const ink = await scan_ink(app, state);
     if (!ink) return say("The scan changed; find again.", true);
     say("Finding the crossings…");
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    await drawn();  // the finder holds the page's thread for a second or more on a large scan
     const started = performance.now();
     const start_text = starts.map((p) => `${p.lat} ${p.lon} ${p.x} ${p.y}`).join("\n") + "\n";
     const run = library.gridfind(ink, start_text, ["--step", step, "--points", "starts.txt", app.image.name]);

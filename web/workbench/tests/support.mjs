@@ -1,6 +1,7 @@
 // What the workbench's browser tests share: where the builds are, Debian's
 // chromium driven by playwright-core, the native programs run as a shell
-// runs them, a PNG writer, and the synthetic scans with a known graticule.
+// runs them (and timed), the page's memory and processor time as figures,
+// a PNG writer, and the synthetic scans with a known graticule.
 //
 // Paths, each overridable from the environment:
 //   VELORIN_WEB_BIN      the web build's bin/ (index.html, suite.mjs, modules)
@@ -80,6 +81,114 @@ export function run_native(program, stdin, args = []) {
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }
+}
+
+// Runs a program with args in folder cwd and returns its status, standard
+// error and processor time (cpu: user + system, s) and wall time (s), as
+// bash's time reports them.
+export function timed(program, args, cwd) {
+  const run = spawnSync("bash", ["-c", 'TIMEFORMAT="%U %S %R"; time "$0" "$@"', program, ...args],
+    { cwd, encoding: "utf8", timeout: 300000 });
+  const [user, system, wall] = (run.stderr ?? "").trim().split("\n").at(-1).split(" ").map(Number);
+  return { status: run.status, stderr: run.stderr, cpu: user + system, wall };
+}
+
+// --- the page's memory and processor time, as figures ---
+
+// Keeps every WebAssembly memory a page of the context makes, so that
+// page_memory can read their sizes (the library's memory holds the
+// finder's ink and work). Call before the pages open.
+export async function watch_wasm_memories(context) {
+  await context.addInitScript(() => {
+    const memories = (window.velorin_test_wasm_memories = []);
+    const keep = (instance) => {
+      for (const value of Object.values(instance?.exports ?? {})) {  // the memory's export name is minified
+        if (value instanceof WebAssembly.Memory && !memories.includes(value)) memories.push(value);
+      }
+      return instance;
+    };
+    const instantiate = WebAssembly.instantiate;
+    WebAssembly.instantiate = async function (...args) {
+      const result = await instantiate.apply(this, args);
+      keep(result.instance ?? result);
+      return result;
+    };
+    const streaming = WebAssembly.instantiateStreaming;
+    if (streaming) {
+      WebAssembly.instantiateStreaming = async function (...args) {
+        const result = await streaming.apply(this, args);
+        keep(result.instance);
+        return result;
+      };
+    }
+    WebAssembly.Instance = new Proxy(WebAssembly.Instance, { construct: (target, args) => keep(Reflect.construct(target, args)) });
+  });
+}
+
+// The browser's processes: this process's descendants (playwright starts
+// chromium as its child), each { pid, type, rss (bytes), cpu (s) }; empty
+// where /proc cannot be read.
+export function browser_processes() {
+  const all = new Map();
+  let names = [];
+  try {
+    names = fs.readdirSync("/proc").filter((name) => /^[0-9]+$/.test(name));
+  } catch {
+    return [];
+  }
+  for (const name of names) {
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      const status = fs.readFileSync(`/proc/${name}/status`, "utf8");
+      const cmdline = fs.readFileSync(`/proc/${name}/cmdline`, "utf8");
+      all.set(Number(name), {
+        pid: Number(name),
+        parent: Number(fields[1]),
+        cpu: (Number(fields[11]) + Number(fields[12])) / 100,  // utime + stime, in ticks of 1/100 s
+        rss: Number(/VmRSS:\s+([0-9]+) kB/.exec(status)?.[1] ?? 0) * 1024,
+        type: /--type=([a-z-]+)/.exec(cmdline)?.[1] ?? "browser",
+      });
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  const out = [], parents = [process.pid];
+  while (parents.length > 0) {
+    const parent = parents.pop();
+    for (const p of all.values()) {
+      if (p.parent === parent) {
+        out.push(p);
+        parents.push(p.pid);
+      }
+    }
+  }
+  return out;
+}
+
+// The processor time of the browser's renderers so far, in seconds.
+export const renderer_cpu = () => browser_processes().filter((p) => p.type === "renderer").reduce((sum, p) => sum + p.cpu, 0);
+
+// A page's memory now, once its garbage is collected, in bytes: js_heap the
+// JavaScript heap in use (CDP's JSHeapUsedSize), wasm the WebAssembly
+// memories' sizes (watch_wasm_memories), renderer the resident size of the
+// largest renderer, all the sum of the resident sizes of all the
+// browser's processes.
+export async function page_memory(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("HeapProfiler.collectGarbage");
+  await cdp.send("Performance.enable");
+  const { metrics } = await cdp.send("Performance.getMetrics");
+  await cdp.detach();
+  const wasm = await page.evaluate(() => (window.velorin_test_wasm_memories ?? []).map((m) => m.buffer.byteLength));
+  const processes = browser_processes();
+  const renderers = processes.filter((p) => p.type === "renderer");
+  return {
+    js_heap: metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0,
+    wasm: wasm.reduce((sum, size) => sum + size, 0),
+    renderer: Math.max(0, ...renderers.map((p) => p.rss)),
+    all: processes.reduce((sum, p) => sum + p.rss, 0),
+  };
 }
 
 // Where the view shows image pixel (x, y): its centre, in page coordinates.
