@@ -10,7 +10,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { launch, open_workbench, screen_point } from "./support.mjs";
+import { launch, open_workbench, point_rows, screen_point } from "./support.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const sheet_file = path.join(here, "gridfind-sheet/sheet.png");
@@ -42,8 +42,6 @@ async function click_pixel(page, x, y) {
 }
 
 // The rows of the points table: [x, y, lat, lon] as the inputs hold them.
-const table_rows = (page) => page.$$eval("#point-table tbody tr", (rows) =>
-  rows.map((row) => [...row.querySelectorAll("input")].map((input) => input.value)));
 
 async function find(page, step) {
   await page.fill("#gridfind-step", step);
@@ -63,7 +61,7 @@ test("lsqcal: every crossing found near the truth, fitted; a marker moved by han
     await page.getByLabel(`Point ${i} Longitude`, { exact: true }).fill(String(lon));
   }
   assert.match(await find(page, "0.02,0.03"), /^16 crossings found, 16 not/);
-  const rows = await table_rows(page);
+  const rows = await point_rows(page);
   assert.equal(rows.length, 16);
   for (const row of rows) {
     const [x, y, lat, lon] = row.map(Number);
@@ -77,7 +75,7 @@ test("lsqcal: every crossing found near the truth, fitted; a marker moved by han
 
   // Point 5 dragged 6 pixels right with Shift held: not snapped back, and
   // lsqcal names it.
-  const [x5, y5] = (await table_rows(page))[5].map(Number);
+  const [x5, y5] = (await point_rows(page))[5].map(Number);
   const from = await screen_point(page, x5, y5);
   const to = await screen_point(page, x5 + 6, y5);
   await page.keyboard.down("Shift");
@@ -103,7 +101,7 @@ test("snap: a click beside a crossing lands on it, to a fraction of a pixel; Shi
   await page.keyboard.down("Shift");
   await click_pixel(page, Math.round(ux) + 3, Math.round(uy) - 2);
   await page.keyboard.up("Shift");
-  const rows = await table_rows(page);
+  const rows = await point_rows(page);
   const [sx, sy] = rows[0].slice(0, 2).map(Number);
   assert.ok(Math.hypot(sx - tx, sy - ty) < 0.3, `snapped to ${sx} ${sy}, truth ${tx} ${ty}`);
   assert.notEqual(sx, Math.round(sx));
@@ -153,7 +151,7 @@ for (const c of calibrator_cases) {
     await page.keyboard.up("Shift");
     await c.type(page);
     assert.match(await find(page, "0.02,0.03"), new RegExp(`^16 crossings found.*${c.method}'s points are taken from them`));
-    const rows = await table_rows(page);
+    const rows = await point_rows(page);
     for (const [i, [lat, lon]] of c.wanted.entries()) {
       const [, , x, y] = truth_at(lat, lon);
       const [px, py] = rows[i].slice(0, 2).map(Number);

@@ -13,7 +13,8 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import {
-  large_scan_png, launch, native_bin, open_workbench, page_memory, png_pixels, renderer_cpu, scratch_folder, screen_point, timed,
+  large_scan_png, launch, native_bin, open_workbench, page_memory, png_pixels, point_rows, renderer_cpu, scratch_folder, screen_point,
+  timed,
   watch_wasm_memories,
 } from "./support.mjs";
 
@@ -136,8 +137,6 @@ const interval = 0.25;
 const position_of = (x, y) => ({ lat: 50 - (interval * y) / spacing, lon: 10 + (interval * x) / spacing });
 
 // The rows of the points table: [x, y, lat, lon] as the inputs hold them.
-const table_rows = (page) => page.$$eval("#point-table tbody tr", (rows) =>
-  rows.map((row) => [...row.querySelectorAll("input")].map((input) => input.value)));
 
 // The native gridfind on the same file from the same starts: its point
 // lines and its processor time (user + system, as bash's time reports it).
@@ -187,7 +186,7 @@ test(`find the graticule on the ${side} x ${side} scan: every crossing inside it
     await page.getByLabel(`Point ${i} Latitude`, { exact: true }).fill(String(lat));
     await page.getByLabel(`Point ${i} Longitude`, { exact: true }).fill(String(lon));
   }
-  const placed = (await table_rows(page)).map((row) => row.map(Number));
+  const placed = (await point_rows(page)).map((row) => row.map(Number));
   assert.equal(placed.length, 3);
   for (const [i, [x, y]] of starts.entries()) {
     assert.ok(Math.hypot(placed[i][0] - x, placed[i][1] - y) <= 1, `start ${i} placed at ${placed[i]}, clicked at ${x} ${y}`);
@@ -234,7 +233,7 @@ test(`find the graticule on the ${side} x ${side} scan: every crossing inside it
       inner.set(`${lat} ${lon}`, [x, y]);
     }
   }
-  const rows = (await table_rows(page)).map((row) => row.map(Number));
+  const rows = (await point_rows(page)).map((row) => row.map(Number));
   assert.match(status, new RegExp(`^${inner.size} crossings found`));
   assert.equal(rows.length, inner.size);
   for (const [x, y, lat, lon] of rows) {

@@ -62,6 +62,32 @@ export async function open_workbench(context, url = standalone_url) {
   return { page, requests, errors };
 }
 
+// The point table as the user reads it, scrolled through from top to
+// bottom (the table builds only the rows in sight): each point's input
+// values, in the order of the points.
+export function point_rows(page) {
+  return page.evaluate(async () => {
+    const side = document.getElementById("side");
+    const kept = side.scrollTop;
+    const rows = new Map();
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const take = () => {
+      for (const tr of document.querySelectorAll("#point-table tbody tr")) {
+        rows.set(Number(tr.dataset.index), [...tr.querySelectorAll("input")].map((input) => input.value));
+      }
+    };
+    side.scrollTop = 0;
+    for (let last = -1; side.scrollTop !== last;) {
+      await frame();
+      take();
+      last = side.scrollTop;
+      side.scrollTop += side.clientHeight / 2;
+    }
+    side.scrollTop = kept;
+    return [...rows.keys()].sort((a, b) => a - b).map((i) => rows.get(i));
+  });
+}
+
 // The bytes of a download started by clicking `selector`.
 export async function downloaded(page, selector) {
   const [download] = await Promise.all([page.waitForEvent("download"), page.click(selector)]);
