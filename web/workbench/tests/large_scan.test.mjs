@@ -263,7 +263,7 @@ test(`find the graticule on the ${side} x ${side} scan: every crossing inside it
     .every((td) => td.textContent !== ""), null, { timeout: 60000 });
   assert.equal(await page.$("#point-table td.residual.blunder"), null);
   const residuals = await page.$$eval("#point-table td.residual", (tds) => tds.map((td) => td.textContent));
-  t.diagnostic(`lsqcal's residuals ready ${((Date.now() - started) / 1000).toFixed(1)} s after the click; the first: ${residuals.slice(0, 3).join(", ")}`);
+  t.diagnostic(`lsqcal's residuals, the first: ${residuals.slice(0, 3).join(", ")}`);
   await note_memory(t, page, "after the find and lsqcal's fit");
 
   t.diagnostic(`find on ${side} x ${side}, ${rows.length} crossings: ${find_ms} ms in the page (the finder's call); ` +
