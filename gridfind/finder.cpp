@@ -86,6 +86,20 @@ constexpr double consensus_band = 0.4;
 // side of a T-junction, with the degree labels beyond) is not there.
 constexpr double max_gap = 6;
 constexpr double max_start_gap = 2.5;
+// Most ink beside the line (paper levels either side of the window
+// differing, ink at the window's edge) at a station that is used, as a
+// fraction of the line's own ink.
+constexpr double max_side_ink = 0.15;
+// Of two lines in the search window, the one whose ink starts this much
+// nearer the crossing is the crossing's line, pixels.
+constexpr double clearly_sooner = 4;
+// A line with fewer stations than this on one side of the crossing is
+// seen on one side only; its slope is then steadied by the predicted one,
+// taken as good to prior_slope_sigma, against stations good to
+// station_scatter pixels.
+constexpr int one_side_least = 3;
+constexpr double prior_slope_sigma = 0.003;
+constexpr double station_scatter = 0.1;
 // Rounds of re-centring the measuring windows on the fitted line.
 constexpr int centring_rounds = 5;
 
@@ -106,7 +120,8 @@ constexpr int centring_rounds = 5;
 // next a and b. A window centred on a symmetric line profile has its
 // centroid at the centre, so the rounds settle on the line's middle.
 line_fit measure_line(const image_view& image, double ox, double oy, double ex, double ey,
-                      double search, double t_min, double t_max, double trusted, bool final)
+                      double search, double t_min, double t_max, double trusted, bool final,
+                      double prior_b)
 {
     line_fit fit;
     double nx = -ey, ny = ex;
@@ -126,6 +141,8 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
     std::vector<double> coarse(static_cast<std::size_t>(coarse_count), 0.0);
     int used = 0;
     std::vector<double> station_values(static_cast<std::size_t>(coarse_count));
+    // The same samples station by station, with each station's t.
+    std::vector<double> rows, row_t;
     for (double t : ts) {
         bool inside = true;
         for (int k = 0; k < coarse_count && inside; ++k) {
@@ -138,6 +155,8 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
         ++used;
         for (int k = 0; k < coarse_count; ++k)
             columns[static_cast<std::size_t>(k)].push_back(station_values[static_cast<std::size_t>(k)]);
+        rows.insert(rows.end(), station_values.begin(), station_values.end());
+        row_t.push_back(t);
     }
     if (used < min_stations) {
         fit.reason = miss_reason::outside_image;
@@ -191,6 +210,19 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
     };
     int left, right;
     width_at(best, left, right);
+    // The least distance from the crossing of a station showing half the
+    // ink of the profile at offset k, within a sample of it.
+    auto ink_starts = [&](int k) {
+        double half_ink = 0.5 * (smooth[static_cast<std::size_t>(k)] - paper);
+        double nearest = 1e300;
+        for (std::size_t i = 0; i < row_t.size(); ++i) {
+            const double* row = &rows[i * static_cast<std::size_t>(coarse_count)];
+            double v = std::max({row[k - 1], row[k], row[k + 1]});
+            if (v - paper >= half_ink)
+                nearest = std::min(nearest, std::fabs(row_t[i]));
+        }
+        return nearest;
+    };
     // A second line of like strength inside the search window: with paper
     // between the two, two lines, not one wide one. Where the prediction
     // is trusted (its neighbours on both lines found) and one of the two
@@ -219,6 +251,19 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             }
             continue;
         }
+        // A line through the crossing has ink from the first stations on,
+        // on one side at least; lettering beyond a neatline's tick, or a
+        // stroke off to one side, starts farther out. The one that starts
+        // clearly sooner is the line.
+        double start_best = ink_starts(best), start_other = ink_starts(k);
+        if (std::fabs(start_best - start_other) > clearly_sooner) {
+            if (start_other < start_best) {
+                best = k;
+                peak = v - paper;
+                width_at(best, left, right);
+            }
+            continue;
+        }
         fit.reason = miss_reason::two_candidates;
         char text[80];
         std::snprintf(text, sizeof text, "lines %.1f px apart", std::fabs(0.5 * (k - best)));
@@ -234,6 +279,8 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
     double a = -reach + 0.5 * best, b = 0;
     struct station {
         double t, centre, mass, ink;
+        double imbalance;  // paper's level beyond one side of the window less the other's
+        double rim;        // ink at the window's edges above the paper, the larger side
         bool valid;
     };
     std::vector<station> stations(ts.size());
@@ -241,6 +288,7 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
     std::vector<bool> used_station(ts.size());
     std::vector<bool> beyond(ts.size(), false);
     double rms = 0, sigma_a = 0, contrast = 0;
+    bool one_sided = false;
     int n_used = 0;
     for (int round = 0; round < centring_rounds; ++round) {
         bool last_round = round + 1 == centring_rounds;
@@ -251,7 +299,7 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             st.valid = false;
             double c = a + b * st.t;
             double cx = ox + st.t * ex + c * nx, cy = oy + st.t * ey + c * ny;
-            double ring_sum = 0;
+            double ring_sum = 0, ring_before = 0;
             int ring_n = 0;
             double values[2 * 64 + 1];
             int total = half_steps + ring_steps;
@@ -263,12 +311,16 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
                 inside = sample(image, cx + u * nx, cy + u * ny, values[k + total]);
                 if (inside && std::abs(k) > half_steps) {
                     ring_sum += values[k + total];
+                    if (k < 0)
+                        ring_before += values[k + total];
                     ++ring_n;
                 }
             }
             if (!inside)
                 continue;
             double level = ring_sum / ring_n;
+            st.imbalance = (ring_sum - 2 * ring_before) / (ring_n / 2);
+            st.rim = std::max(values[total - half_steps], values[total + half_steps]) - level;
             double mass = 0, moment = 0, top = 0;
             for (int k = -half_steps; k <= half_steps; ++k) {
                 double w = std::max(0.0, values[k + total] - level);
@@ -313,11 +365,19 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
                 line_masses.push_back(st.mass);
         double usual_mass = median_of(line_masses);
         (void)masses;
+        // A station with other ink beside the line: paper of unlike levels
+        // either side of the window, or ink at the window's edge (a road,
+        // a river or lettering running close along the line) pulls the
+        // centroid towards it, so it is left out.
+        auto clean = [](const station& st, double line_ink) {
+            double limit = std::max(max_side_ink * line_ink, min_line_ink);
+            return std::fabs(st.imbalance) <= limit && st.rim <= limit;
+        };
         for (std::size_t s = 0; s < stations.size(); ++s) {
             const station& st = stations[s];
             used_station[s] = st.valid && st.ink >= 0.4 * usual_ink &&
                               st.ink >= min_line_ink && st.mass >= 0.4 * usual_mass &&
-                              st.mass <= 2.5 * usual_mass;
+                              st.mass <= 2.5 * usual_mass && clean(st, usual_ink);
         }
         // Where the line ends: on each side, the stations past the first
         // stretch of more than max_gap pixels without ink (max_start_gap
@@ -388,7 +448,7 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
         // Fit u = a + b t, then again without the stations far off it.
         for (int pass = 0; pass < 3; ++pass) {
             double sw = 0, st_ = 0, su = 0, stt = 0, stu = 0;
-            int count = 0;
+            int count = 0, count_ahead = 0, count_behind = 0;
             double t_lo = 1e300, t_hi = -1e300;
             for (std::size_t s = 0; s < stations.size(); ++s) {
                 if (!used_station[s])
@@ -400,6 +460,7 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
                 stt += st.t * st.t;
                 stu += st.t * st.centre;
                 ++count;
+                (st.t > 0 ? count_ahead : count_behind) += 1;
                 t_lo = std::min(t_lo, st.t);
                 t_hi = std::max(t_hi, st.t);
             }
@@ -412,6 +473,20 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             double stt_c = stt - sw * tm * tm;
             double new_b = stt_c > 1e-9 ? (stu - sw * tm * um) / stt_c : 0;
             double new_a = um - new_b * tm;
+            // The line seen on one side only (a tick on the neatline, a
+            // line ending at it): its place at the crossing is an
+            // extrapolation, which the direction predicted from the
+            // neighbours steadies, as one more observation of the slope.
+            one_sided = std::min(count_ahead, count_behind) < one_side_least;
+            double weight = 0, det = 0;
+            if (one_sided) {
+                weight = (station_scatter / prior_slope_sigma) * (station_scatter / prior_slope_sigma);
+                det = sw * (stt + weight) - st_ * st_;
+                if (det > 1e-9) {
+                    new_a = ((stt + weight) * su - st_ * (stu + weight * prior_b)) / det;
+                    new_b = (sw * (stu + weight * prior_b) - st_ * su) / det;
+                }
+            }
             std::vector<double> residuals;
             double rss = 0;
             for (std::size_t s = 0; s < stations.size(); ++s) {
@@ -422,7 +497,9 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
                 rss += r * r;
             }
             rms = std::sqrt(rss / count);
-            sigma_a = rms * std::sqrt(1.0 / count + (stt_c > 1e-9 ? tm * tm / stt_c : 0));
+            sigma_a = one_sided && det > 1e-9
+                          ? rms * std::sqrt((stt + weight) / det)
+                          : rms * std::sqrt(1.0 / count + (stt_c > 1e-9 ? tm * tm / stt_c : 0));
             n_used = count;
             a = new_a;
             b = new_b;
@@ -875,6 +952,13 @@ bool measure_crossing(const image_view& image, double x, double y, double parall
     }
     double px = x, py = y;
     double search = settings.search;
+    // The predicted directions, whose slope in the frame of each pass
+    // steadies a line seen on one side only.
+    const double p1x = e1x, p1y = e1y, p2x = e2x, p2y = e2y;
+    auto slope_in = [](double dx, double dy, double fx, double fy) {
+        double along = dx * fx + dy * fy;
+        return along > 1e-9 ? (dx * -fy + dy * fx) / along : 0.0;
+    };
     line_fit f1, f2;
     // Two passes: the first finds the crossing within the search window,
     // the second measures again centred on it, the stations placed
@@ -888,14 +972,16 @@ bool measure_crossing(const image_view& image, double x, double y, double parall
             result.detail = "crossings too close together";
             return false;
         }
-        f1 = measure_line(image, px, py, e1x, e1y, search, t_min, t_max, pass == 0 ? settings.trusted : 1.0, pass == 1);
+        f1 = measure_line(image, px, py, e1x, e1y, search, t_min, t_max,
+                          pass == 0 ? settings.trusted : 1.0, pass == 1, slope_in(p1x, p1y, e1x, e1y));
         if (!f1.ok) {
             result.reason = f1.reason;
             result.detail = "parallel: " + (f1.detail.empty() ? std::string(reason_text(f1.reason))
                                                               : f1.detail);
             return false;
         }
-        f2 = measure_line(image, px, py, e2x, e2y, search, t_min, t_max, pass == 0 ? settings.trusted : 1.0, pass == 1);
+        f2 = measure_line(image, px, py, e2x, e2y, search, t_min, t_max,
+                          pass == 0 ? settings.trusted : 1.0, pass == 1, slope_in(p2x, p2y, e2x, e2y));
         if (!f2.ok) {
             result.reason = f2.reason;
             result.detail = "meridian: " + (f2.detail.empty() ? std::string(reason_text(f2.reason))
