@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <utility>
 
@@ -58,6 +59,7 @@ struct line_fit {
     double width = 0;     // full width at half contrast, pixels
     double rms = 0;       // scatter of the stations about the line, pixels
     double sigma_a = 0;   // standard deviation of a, pixels
+    double side_offset = 0;  // mean offset of one side's stations less the other's, pixels
     int stations = 0;     // stations that carried the fit
 };
 
@@ -100,6 +102,9 @@ constexpr double clearly_sooner = 4;
 constexpr int one_side_least = 3;
 constexpr double prior_slope_sigma = 0.003;
 constexpr double station_scatter = 0.1;
+// Least uncertainty of a line's place reported, pixels: what the finder
+// reaches on clean drawn lines.
+constexpr double sigma_floor = 0.03;
 // Rounds of re-centring the measuring windows on the fitted line.
 constexpr int centring_rounds = 5;
 
@@ -289,6 +294,7 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
     std::vector<bool> beyond(ts.size(), false);
     double rms = 0, sigma_a = 0, contrast = 0;
     bool one_sided = false;
+    double side_offset = 0;
     int n_used = 0;
     for (int round = 0; round < centring_rounds; ++round) {
         bool last_round = round + 1 == centring_rounds;
@@ -518,6 +524,22 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             if (!dropped)
                 break;
         }
+        // How far the stations of the two sides lie, on average, either
+        // side of the line: a road or lettering still pulling one side
+        // shows here, not in the scatter.
+        side_offset = 0;
+        if (!one_sided) {
+            double sum[2] = {0, 0};
+            int n[2] = {0, 0};
+            for (std::size_t s = 0; s < stations.size(); ++s)
+                if (used_station[s]) {
+                    int side = stations[s].t > 0 ? 1 : 0;
+                    sum[side] += stations[s].centre - (a + b * stations[s].t);
+                    n[side] += 1;
+                }
+            if (n[0] > 0 && n[1] > 0)
+                side_offset = sum[1] / n[1] - sum[0] / n[0];
+        }
         contrast = usual_ink;
         if (std::fabs(a) > search + 1 || std::fabs(b) > max_slope) {
             fit.reason = miss_reason::no_line;
@@ -548,8 +570,20 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
     fit.contrast = contrast;
     fit.rms = rms;
     fit.sigma_a = sigma_a;
+    fit.side_offset = side_offset;
     fit.stations = n_used;
     return fit;
+}
+
+// The uncertainty of a line's place at the crossing, as reported: the
+// stations' own (neighbouring stations are not independent: the blur
+// and the interpolation spread a pixel's noise over the line's width),
+// what the two sides' disagreement leaves open, and the finder's floor.
+double reported_sigma(const line_fit& f)
+{
+    double stations = f.sigma_a * f.sigma_a * std::max(1.0, f.width);
+    double sides = 0.5 * f.side_offset;
+    return std::sqrt(stations + sides * sides + sigma_floor * sigma_floor);
 }
 
 void normalise(double& x, double& y)
@@ -821,25 +855,30 @@ struct search_state {
         spacing_par = std::hypot(parallel[0], parallel[1]);
         spacing_mer = std::hypot(meridian[0], meridian[1]);
         // Measured directions of found neighbours on the same lines, where
-        // there are any, replace the guess's.
-        for (long dc : {-1L, 1L}) {
-            auto it = records.find(node{n.row, n.col + dc});
-            if (it != records.end() && it->second.result.found) {
-                double angle = it->second.result.parallel_angle * pi / 180;
-                parallel[0] = std::cos(angle) * spacing_par;
-                parallel[1] = std::sin(angle) * spacing_par;
-                break;
+        // there are any, replace the guess's; failing those, the
+        // neighbours' across them (a parallel turns little from one
+        // parallel to the next at the same meridian, a meridian from one
+        // meridian to the next), which a line seen on one side only
+        // leans on.
+        auto direction_of = [&](std::initializer_list<node> from, bool of_parallel,
+                                double spacing, double (&d)[2]) {
+            for (const node& m : from) {
+                auto it = records.find(m);
+                if (it != records.end() && it->second.result.found) {
+                    double angle = (of_parallel ? it->second.result.parallel_angle
+                                                : it->second.result.meridian_angle) * pi / 180;
+                    d[0] = std::cos(angle) * spacing;
+                    d[1] = std::sin(angle) * spacing;
+                    return;
+                }
             }
-        }
-        for (long dr : {-1L, 1L}) {
-            auto it = records.find(node{n.row + dr, n.col});
-            if (it != records.end() && it->second.result.found) {
-                double angle = it->second.result.meridian_angle * pi / 180;
-                meridian[0] = std::cos(angle) * spacing_mer;
-                meridian[1] = std::sin(angle) * spacing_mer;
-                break;
-            }
-        }
+        };
+        direction_of({node{n.row, n.col - 1}, node{n.row, n.col + 1}, node{n.row - 1, n.col},
+                      node{n.row + 1, n.col}},
+                     true, spacing_par, parallel);
+        direction_of({node{n.row - 1, n.col}, node{n.row + 1, n.col}, node{n.row, n.col - 1},
+                      node{n.row, n.col + 1}},
+                     false, spacing_mer, meridian);
         return std::isfinite(x) && std::isfinite(y) && spacing_par > 0 && spacing_mer > 0;
     }
 
@@ -1026,7 +1065,7 @@ bool measure_crossing(const image_view& image, double x, double y, double parall
     result.contrast = std::min(f1.contrast, f2.contrast);
     result.parallel_angle = std::atan2(e1y, e1x) * 180 / pi;
     result.meridian_angle = std::atan2(e2y, e2x) * 180 / pi;
-    result.sigma = std::hypot(f1.sigma_a, f2.sigma_a) / sine;
+    result.sigma = std::hypot(reported_sigma(f1), reported_sigma(f2)) / sine;
     result.detail.clear();
     return true;
 }
