@@ -105,6 +105,9 @@ constexpr double station_scatter = 0.1;
 // Least uncertainty of a line's place reported, pixels: what the finder
 // reaches on clean drawn lines.
 constexpr double sigma_floor = 0.03;
+// Most ink across a station that is used, as a multiple of the line's
+// usual: a road or lettering lying over the line pulls its centre.
+constexpr double max_mass_ratio = 1.8;
 // Rounds of re-centring the measuring windows on the fitted line.
 constexpr int centring_rounds = 5;
 
@@ -182,8 +185,31 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
     percentile_profile(75);
     {
         double top = *std::max_element(coarse.begin(), coarse.end());
-        if (top - median_of(coarse) < 2 * min_line_ink)
+        if (top - median_of(coarse) < 2 * min_line_ink) {
             percentile_profile(95);
+        } else if (trusted > 0) {
+            // Where the prediction is trusted and the line that shows lies
+            // well off it, a line of the inkiest twentieth on the
+            // prediction is the crossing's: a cross's short arm beside a
+            // long road. Else the profile stays.
+            auto at = static_cast<std::size_t>(std::max_element(coarse.begin(), coarse.end()) -
+                                               coarse.begin());
+            if (std::fabs(-reach + 0.5 * static_cast<double>(at)) > 2.5 * trusted) {
+                percentile_profile(95);
+                double floor = median_of(coarse);
+                double highest = *std::max_element(coarse.begin(), coarse.end()) - floor;
+                bool on_prediction = false;
+                for (int k = 1; k + 1 < coarse_count; ++k) {
+                    double v = coarse[static_cast<std::size_t>(k)];
+                    if (std::fabs(-reach + 0.5 * k) <= trusted &&
+                        v >= coarse[static_cast<std::size_t>(k - 1)] &&
+                        v >= coarse[static_cast<std::size_t>(k + 1)] && v - floor >= 0.6 * highest)
+                        on_prediction = true;
+                }
+                if (!on_prediction)
+                    percentile_profile(75);
+            }
+        }
     }
     double paper = median_of(coarse);
     // Smoothed with (1 2 1) / 4 against single-sample noise.
@@ -281,7 +307,10 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
     double half = std::clamp(fit.width + 1.0, 3.0, 10.0);
     int half_steps = static_cast<int>(std::ceil(half / profile_step));
     int ring_steps = static_cast<int>(std::ceil(paper_ring / profile_step));
-    double a = -reach + 0.5 * best, b = 0;
+    // The final measurement starts on the line the first one found, which
+    // runs through the origin: the coarse profile, a pixel apart and over
+    // every station, is pulled by clutter close along a stretch of the line.
+    double a = final ? 0.0 : -reach + 0.5 * best, b = 0;
     struct station {
         double t, centre, mass, ink;
         double imbalance;  // paper's level beyond one side of the window less the other's
@@ -354,23 +383,6 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             fit.reason = miss_reason::no_line;
             return fit;
         }
-        // Stations that show the line: ink like that of the inkier
-        // stations (a cross's arm may cover only a quarter of them), mass
-        // neither a gap nor a road across it.
-        std::vector<double> sorted_inks(inks);
-        std::sort(sorted_inks.begin(), sorted_inks.end());
-        double inkiest = sorted_inks[sorted_inks.size() * 19 / 20];
-        std::vector<double> line_inks;
-        for (double v : sorted_inks)
-            if (v >= 0.5 * inkiest)
-                line_inks.push_back(v);
-        double usual_ink = median_of(line_inks);
-        std::vector<double> line_masses;
-        for (const station& st : stations)
-            if (st.valid && st.ink >= 0.4 * usual_ink && st.ink >= min_line_ink)
-                line_masses.push_back(st.mass);
-        double usual_mass = median_of(line_masses);
-        (void)masses;
         // A station with other ink beside the line: paper of unlike levels
         // either side of the window, or ink at the window's edge (a road,
         // a river or lettering running close along the line) pulls the
@@ -379,11 +391,41 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             double limit = std::max(max_side_ink * line_ink, min_line_ink);
             return std::fabs(st.imbalance) <= limit && st.rim <= limit;
         };
+        // Stations that show the line: ink like that of the inkier
+        // stations (a cross's arm may cover only a quarter of them), mass
+        // neither a gap nor a road across it. The usual ink and mass are
+        // taken again from the clean stations alone where there are enough
+        // of them: a road beside a long stretch of the line lowers the ink
+        // seen above the paper there.
+        auto usual_ink_of = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            double inkiest = values[values.size() * 19 / 20];
+            std::vector<double> line_inks;
+            for (double v : values)
+                if (v >= 0.5 * inkiest)
+                    line_inks.push_back(v);
+            return median_of(line_inks);
+        };
+        double usual_ink = usual_ink_of(inks);
+        std::vector<double> clean_inks;
+        for (const station& st : stations)
+            if (st.valid && clean(st, usual_ink))
+                clean_inks.push_back(st.ink);
+        bool enough_clean = static_cast<int>(clean_inks.size()) >= min_stations;
+        if (enough_clean)
+            usual_ink = usual_ink_of(clean_inks);
+        std::vector<double> line_masses;
+        for (const station& st : stations)
+            if (st.valid && st.ink >= 0.4 * usual_ink && st.ink >= min_line_ink &&
+                (!enough_clean || clean(st, usual_ink)))
+                line_masses.push_back(st.mass);
+        double usual_mass = median_of(line_masses);
+        (void)masses;
         for (std::size_t s = 0; s < stations.size(); ++s) {
             const station& st = stations[s];
             used_station[s] = st.valid && st.ink >= 0.4 * usual_ink &&
                               st.ink >= min_line_ink && st.mass >= 0.4 * usual_mass &&
-                              st.mass <= 2.5 * usual_mass && clean(st, usual_ink);
+                              st.mass <= max_mass_ratio * usual_mass && clean(st, usual_ink);
         }
         // Where the line ends: on each side, the stations past the first
         // stretch of more than max_gap pixels without ink (max_start_gap
