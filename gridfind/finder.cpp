@@ -108,6 +108,9 @@ constexpr double sigma_floor = 0.03;
 // Most ink across a station that is used, as a multiple of the line's
 // usual: a road or lettering lying over the line pulls its centre.
 constexpr double max_mass_ratio = 1.8;
+// Stations beyond the first ones, pixels, that the second look at a
+// line's coarse profile leaves out.
+constexpr double near_stations = 8;
 // Rounds of re-centring the measuring windows on the fitted line.
 constexpr int centring_rounds = 5;
 
@@ -171,134 +174,202 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
         fit.detail = "the line runs off the image";
         return fit;
     }
-    // At each offset the ink three stations in four stay below; where that
-    // shows no line, the ink of the inkiest twentieth (a cross's arms cover
-    // a small part of the stations).
-    auto percentile_profile = [&](int per_hundred) {
-        for (int k = 0; k < coarse_count; ++k) {
-            std::vector<double>& column = columns[static_cast<std::size_t>(k)];
-            std::size_t at = column.size() * static_cast<std::size_t>(per_hundred) / 100;
-            std::nth_element(column.begin(), column.begin() + static_cast<long>(at), column.end());
-            coarse[static_cast<std::size_t>(k)] = column[at];
-        }
-    };
-    percentile_profile(75);
-    {
-        double top = *std::max_element(coarse.begin(), coarse.end());
-        if (top - median_of(coarse) < 2 * min_line_ink) {
-            percentile_profile(95);
-        } else if (trusted > 0) {
-            // Where the prediction is trusted and the line that shows lies
-            // well off it, a line of the inkiest twentieth on the
-            // prediction is the crossing's: a cross's short arm beside a
-            // long road. Else the profile stays.
-            auto at = static_cast<std::size_t>(std::max_element(coarse.begin(), coarse.end()) -
-                                               coarse.begin());
-            if (std::fabs(-reach + 0.5 * static_cast<double>(at)) > 2.5 * trusted) {
-                percentile_profile(95);
-                double floor = median_of(coarse);
-                double highest = *std::max_element(coarse.begin(), coarse.end()) - floor;
-                bool on_prediction = false;
-                for (int k = 1; k + 1 < coarse_count; ++k) {
-                    double v = coarse[static_cast<std::size_t>(k)];
-                    if (std::fabs(-reach + 0.5 * k) <= trusted &&
-                        v >= coarse[static_cast<std::size_t>(k - 1)] &&
-                        v >= coarse[static_cast<std::size_t>(k + 1)] && v - floor >= 0.6 * highest)
-                        on_prediction = true;
-                }
-                if (!on_prediction)
-                    percentile_profile(75);
-            }
-        }
-    }
-    double paper = median_of(coarse);
-    // Smoothed with (1 2 1) / 4 against single-sample noise.
-    std::vector<double> smooth(coarse);
-    for (int k = 1; k + 1 < coarse_count; ++k)
-        smooth[static_cast<std::size_t>(k)] =
-            (coarse[static_cast<std::size_t>(k - 1)] + 2 * coarse[static_cast<std::size_t>(k)] +
-             coarse[static_cast<std::size_t>(k + 1)]) / 4;
+    // The coarse profile from every station, and where that shows no line
+    // or two, again from the stations nearest the crossing alone (the
+    // first near_stations pixels on each side): a tick on the neatline
+    // has its ink there, the lettering of the collar beyond it does not.
+    // The reason of the first attempt is the one given.
     int first = static_cast<int>(std::ceil(coarse_margin / 0.5));
     int last = coarse_count - 1 - first;
-    int best = first;
-    for (int k = first; k <= last; ++k)
-        if (smooth[static_cast<std::size_t>(k)] > smooth[static_cast<std::size_t>(best)])
-            best = k;
-    double peak = smooth[static_cast<std::size_t>(best)] - paper;
-    if (peak < min_line_ink) {
-        fit.reason = miss_reason::no_line;
-        return fit;
+    int best = first, left = first, right = first;
+    double paper = 0;
+    std::vector<double> smooth;
+    line_fit failed;
+    bool settled = false;
+    struct coarse_line {
+        int best, left, right;
+        double paper;
+        std::vector<double> smooth;
+        double starts;
+    } late{};
+    bool has_late = false;
+    for (int attempt = 0; attempt < 2 && !settled; ++attempt) {
+        if (attempt == 1) {
+            int near = 0;
+            for (std::size_t i = 0; i < row_t.size(); ++i)
+                if (std::fabs(row_t[i]) <= t_min + near_stations)
+                    ++near;
+            if (near < min_stations)
+                break;
+            for (int k = 0; k < coarse_count; ++k) {
+                std::vector<double>& column = columns[static_cast<std::size_t>(k)];
+                column.clear();
+                for (std::size_t i = 0; i < row_t.size(); ++i)
+                    if (std::fabs(row_t[i]) <= t_min + near_stations)
+                        column.push_back(rows[i * static_cast<std::size_t>(coarse_count) +
+                                              static_cast<std::size_t>(k)]);
+            }
+        }
+        line_fit this_attempt;
+        // At each offset the ink three stations in four stay below; where that
+        // shows no line, the ink of the inkiest twentieth (a cross's arms cover
+        // a small part of the stations).
+        auto percentile_profile = [&](int per_hundred) {
+            for (int k = 0; k < coarse_count; ++k) {
+                std::vector<double>& column = columns[static_cast<std::size_t>(k)];
+                std::size_t at = column.size() * static_cast<std::size_t>(per_hundred) / 100;
+                std::nth_element(column.begin(), column.begin() + static_cast<long>(at), column.end());
+                coarse[static_cast<std::size_t>(k)] = column[at];
+            }
+        };
+        percentile_profile(75);
+        {
+            double top = *std::max_element(coarse.begin(), coarse.end());
+            if (top - median_of(coarse) < 2 * min_line_ink) {
+                percentile_profile(95);
+            } else if (trusted > 0) {
+                // Where the prediction is trusted and the line that shows lies
+                // well off it, a line of the inkiest twentieth on the
+                // prediction is the crossing's: a cross's short arm beside a
+                // long road. Else the profile stays.
+                auto at = static_cast<std::size_t>(std::max_element(coarse.begin(), coarse.end()) -
+                                                   coarse.begin());
+                if (std::fabs(-reach + 0.5 * static_cast<double>(at)) > 2.5 * trusted) {
+                    percentile_profile(95);
+                    double floor = median_of(coarse);
+                    double highest = *std::max_element(coarse.begin(), coarse.end()) - floor;
+                    bool on_prediction = false;
+                    for (int k = 1; k + 1 < coarse_count; ++k) {
+                        double v = coarse[static_cast<std::size_t>(k)];
+                        if (std::fabs(-reach + 0.5 * k) <= trusted &&
+                            v >= coarse[static_cast<std::size_t>(k - 1)] &&
+                            v >= coarse[static_cast<std::size_t>(k + 1)] && v - floor >= 0.6 * highest)
+                            on_prediction = true;
+                    }
+                    if (!on_prediction)
+                        percentile_profile(75);
+                }
+            }
+        }
+        paper = median_of(coarse);
+        // Smoothed with (1 2 1) / 4 against single-sample noise.
+        smooth = coarse;
+        for (int k = 1; k + 1 < coarse_count; ++k)
+            smooth[static_cast<std::size_t>(k)] =
+                (coarse[static_cast<std::size_t>(k - 1)] + 2 * coarse[static_cast<std::size_t>(k)] +
+                 coarse[static_cast<std::size_t>(k + 1)]) / 4;
+        best = first;
+        for (int k = first; k <= last; ++k)
+            if (smooth[static_cast<std::size_t>(k)] > smooth[static_cast<std::size_t>(best)])
+                best = k;
+        double peak = smooth[static_cast<std::size_t>(best)] - paper;
+        if (peak < min_line_ink) {
+            if (attempt == 0)
+                failed = this_attempt;
+            continue;
+        }
+        // Width at half the peak.
+        auto width_at = [&](int at, int& left, int& right) {
+            double top = smooth[static_cast<std::size_t>(at)] - paper;
+            left = at;
+            right = at;
+            while (left > 0 && smooth[static_cast<std::size_t>(left)] - paper > top / 2)
+                --left;
+            while (right + 1 < coarse_count && smooth[static_cast<std::size_t>(right)] - paper > top / 2)
+                ++right;
+        };
+        width_at(best, left, right);
+        // The least distance from the crossing of a station showing half the
+        // ink of the profile at offset k, within a sample of it.
+        auto ink_starts = [&](int k) {
+            double half_ink = 0.5 * (smooth[static_cast<std::size_t>(k)] - paper);
+            double nearest = 1e300;
+            for (std::size_t i = 0; i < row_t.size(); ++i) {
+                const double* row = &rows[i * static_cast<std::size_t>(coarse_count)];
+                double v = std::max({row[k - 1], row[k], row[k + 1]});
+                if (v - paper >= half_ink)
+                    nearest = std::min(nearest, std::fabs(row_t[i]));
+            }
+            return nearest;
+        };
+        // A second line of like strength inside the search window: with paper
+        // between the two, two lines, not one wide one. Where the prediction
+        // is trusted (its neighbours on both lines found) and one of the two
+        // lies on it, the other one away from it, that one is taken.
+        for (int k = first; k <= last; ++k) {
+            if (k >= left && k <= right)
+                continue;
+            double v = smooth[static_cast<std::size_t>(k)];
+            bool local_max = v >= smooth[static_cast<std::size_t>(k - 1)] &&
+                             v >= smooth[static_cast<std::size_t>(k + 1)];
+            if (!local_max || v - paper < 0.6 * peak)
+                continue;
+            int from = std::min(k, best), to = std::max(k, best);
+            double dip = v;
+            for (int j = from; j <= to; ++j)
+                dip = std::min(dip, smooth[static_cast<std::size_t>(j)]);
+            if (dip - paper >= 0.5 * (v - paper))
+                continue;
+            double u_best = std::fabs(-reach + 0.5 * best), u_other = std::fabs(-reach + 0.5 * k);
+            if (trusted > 0 && std::min(u_best, u_other) <= trusted &&
+                std::max(u_best, u_other) >= 2.5 * trusted) {
+                if (u_other < u_best) {
+                    best = k;
+                    peak = v - paper;
+                    width_at(best, left, right);
+                }
+                continue;
+            }
+            // A line through the crossing has ink from the first stations on,
+            // on one side at least; lettering beyond a neatline's tick, or a
+            // stroke off to one side, starts farther out. The one that starts
+            // clearly sooner is the line.
+            double start_best = ink_starts(best), start_other = ink_starts(k);
+            if (std::fabs(start_best - start_other) > clearly_sooner) {
+                if (start_other < start_best) {
+                    best = k;
+                    peak = v - paper;
+                    width_at(best, left, right);
+                }
+                continue;
+            }
+            this_attempt.reason = miss_reason::two_candidates;
+            char text[80];
+            std::snprintf(text, sizeof text, "lines %.1f px apart", std::fabs(0.5 * (k - best)));
+            this_attempt.detail = text;
+            break;
+        }
+        if (this_attempt.reason == miss_reason::two_candidates) {
+            if (attempt == 0)
+                failed = this_attempt;
+            continue;
+        }
+        // One line, but its ink starts well out from the crossing: the
+        // lettering of the collar beyond a tick rather than the tick. The
+        // stations nearest the crossing are looked at too, and this line
+        // kept where they show none.
+        double starts = ink_starts(best);
+        if (attempt == 0 && starts > t_min + clearly_sooner) {
+            late = {best, left, right, paper, smooth, starts};
+            has_late = true;
+            continue;
+        }
+        // The nearest stations' line replaces the one of every station only
+        // if its ink starts clearly sooner.
+        settled = attempt == 0 || !has_late || starts < late.starts - clearly_sooner;
+        break;
     }
-    // Width at half the peak.
-    auto width_at = [&](int at, int& left, int& right) {
-        double top = smooth[static_cast<std::size_t>(at)] - paper;
-        left = at;
-        right = at;
-        while (left > 0 && smooth[static_cast<std::size_t>(left)] - paper > top / 2)
-            --left;
-        while (right + 1 < coarse_count && smooth[static_cast<std::size_t>(right)] - paper > top / 2)
-            ++right;
-    };
-    int left, right;
-    width_at(best, left, right);
-    // The least distance from the crossing of a station showing half the
-    // ink of the profile at offset k, within a sample of it.
-    auto ink_starts = [&](int k) {
-        double half_ink = 0.5 * (smooth[static_cast<std::size_t>(k)] - paper);
-        double nearest = 1e300;
-        for (std::size_t i = 0; i < row_t.size(); ++i) {
-            const double* row = &rows[i * static_cast<std::size_t>(coarse_count)];
-            double v = std::max({row[k - 1], row[k], row[k + 1]});
-            if (v - paper >= half_ink)
-                nearest = std::min(nearest, std::fabs(row_t[i]));
-        }
-        return nearest;
-    };
-    // A second line of like strength inside the search window: with paper
-    // between the two, two lines, not one wide one. Where the prediction
-    // is trusted (its neighbours on both lines found) and one of the two
-    // lies on it, the other one away from it, that one is taken.
-    for (int k = first; k <= last; ++k) {
-        if (k >= left && k <= right)
-            continue;
-        double v = smooth[static_cast<std::size_t>(k)];
-        bool local_max = v >= smooth[static_cast<std::size_t>(k - 1)] &&
-                         v >= smooth[static_cast<std::size_t>(k + 1)];
-        if (!local_max || v - paper < 0.6 * peak)
-            continue;
-        int from = std::min(k, best), to = std::max(k, best);
-        double dip = v;
-        for (int j = from; j <= to; ++j)
-            dip = std::min(dip, smooth[static_cast<std::size_t>(j)]);
-        if (dip - paper >= 0.5 * (v - paper))
-            continue;
-        double u_best = std::fabs(-reach + 0.5 * best), u_other = std::fabs(-reach + 0.5 * k);
-        if (trusted > 0 && std::min(u_best, u_other) <= trusted &&
-            std::max(u_best, u_other) >= 2.5 * trusted) {
-            if (u_other < u_best) {
-                best = k;
-                peak = v - paper;
-                width_at(best, left, right);
-            }
-            continue;
-        }
-        // A line through the crossing has ink from the first stations on,
-        // on one side at least; lettering beyond a neatline's tick, or a
-        // stroke off to one side, starts farther out. The one that starts
-        // clearly sooner is the line.
-        double start_best = ink_starts(best), start_other = ink_starts(k);
-        if (std::fabs(start_best - start_other) > clearly_sooner) {
-            if (start_other < start_best) {
-                best = k;
-                peak = v - paper;
-                width_at(best, left, right);
-            }
-            continue;
-        }
-        fit.reason = miss_reason::two_candidates;
-        char text[80];
-        std::snprintf(text, sizeof text, "lines %.1f px apart", std::fabs(0.5 * (k - best)));
-        fit.detail = text;
+    if (!settled && has_late) {
+        best = late.best;
+        left = late.left;
+        right = late.right;
+        paper = late.paper;
+        smooth = late.smooth;
+        settled = true;
+    }
+    if (!settled) {
+        fit.reason = failed.reason;
+        fit.detail = failed.detail;
         return fit;
     }
     fit.width = 0.5 * (right - left);

@@ -156,8 +156,8 @@ sheet::plan lcc_large_coloured()
 }
 
 // On every sheet: at least 90 % of the crossings on or inside the neatline
-// found (85 % of the crosses, whose short ticks on the neatline beside the
-// degree labels are the hardest), none more than 1 px off (a wrong crossing
+// found (95 % of the crosses, the short ticks on the neatline beside the
+// degree labels included), none more than 1 px off (a wrong crossing
 // is worse than a missing one), RMS at most 0.2 px, and at least three in
 // four of the crossings on the neatline (the T-junctions and corners). The targets of the README's table (95 %, 0.15 px RMS, 0.6 px at
 // most) are measured on the larger sheets of bench/gridfind-bench.
@@ -171,7 +171,7 @@ TEST(Finder, FindsTheCrossingsOfDrawnSheets)
     };
     const case_ cases[] = {
         {"UTM, full lines, black, PNG", utm_lines(), 0, 0.9},
-        {"LCC, crosses with ticks, brown, JPEG 80", lcc_crosses(), 80, 0.85},
+        {"LCC, crosses with ticks, brown, JPEG 80", lcc_crosses(), 80, 0.95},
         {"LCC 6 x 12 degrees, blue lines, JPEG 70", lcc_large_coloured(), 70, 0.9},
     };
     for (const case_& c : cases) {
