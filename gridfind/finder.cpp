@@ -174,11 +174,12 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
         fit.detail = "the line runs off the image";
         return fit;
     }
-    // The coarse profile from every station, and where that shows no line
-    // or two, again from the stations nearest the crossing alone (the
-    // first near_stations pixels on each side): a tick on the neatline
-    // has its ink there, the lettering of the collar beyond it does not.
-    // The reason of the first attempt is the one given.
+    // The coarse profile from every station, and where that shows no line,
+    // two, or one whose ink starts well out from the crossing, again from
+    // the stations nearest the crossing alone (the first near_stations
+    // pixels on each side): a tick on the neatline has its ink there, the
+    // lettering of the collar beyond it does not. The reason of the first
+    // attempt is the one given.
     int first = static_cast<int>(std::ceil(coarse_margin / 0.5));
     int last = coarse_count - 1 - first;
     int best = first, left = first, right = first;
