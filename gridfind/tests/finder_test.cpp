@@ -79,6 +79,7 @@ struct score {
     int outside_found = 0;  // crossings reported found outside the neatline
     int over_1px = 0;
     double rms = 0, max = 0;
+    double rms_of_error_by_sigma = 0;  // the error in units of the uncertainty reported
     std::map<std::pair<long, long>, double> error;  // by node
     std::map<std::pair<long, long>, const gridfind::crossing*> by_node;
 };
@@ -90,7 +91,7 @@ score compare(const drawn& d, const sheet::plan& s, const gridfind::find_result&
     for (const sheet::truth& t : d.drawing.crossings)
         truth[{std::lround(t.lat / s.step_lat), std::lround(t.lon / s.step_lon)}] = &t;
     sc.truth = static_cast<int>(truth.size());
-    double sum = 0;
+    double sum = 0, sum_z = 0;
     for (const gridfind::crossing& c : result.crossings) {
         std::pair<long, long> key{c.at.row, c.at.col};
         sc.by_node[key] = &c;
@@ -105,11 +106,13 @@ score compare(const drawn& d, const sheet::plan& s, const gridfind::find_result&
         sc.error[key] = e;
         ++sc.found;
         sum += e * e;
+        sum_z += (e / c.sigma) * (e / c.sigma);
         sc.max = std::max(sc.max, e);
         if (e > 1)
             ++sc.over_1px;
     }
     sc.rms = sc.found ? std::sqrt(sum / sc.found) : 0;
+    sc.rms_of_error_by_sigma = sc.found ? std::sqrt(sum_z / sc.found) : 0;
     return sc;
 }
 
@@ -157,10 +160,12 @@ sheet::plan lcc_large_coloured()
 
 // On every sheet: at least 90 % of the crossings on or inside the neatline
 // found (95 % of the crosses, the short ticks on the neatline beside the
-// degree labels included), none more than 1 px off (a wrong crossing
-// is worse than a missing one), RMS at most 0.2 px, and at least three in
-// four of the crossings on the neatline (the T-junctions and corners). The targets of the README's table (95 %, 0.15 px RMS, 0.6 px at
-// most) are measured on the larger sheets of bench/gridfind-bench.
+// degree labels included), none more than 1 px off (a wrong crossing is
+// worse than a missing one), RMS at most 0.2 px, the uncertainty reported
+// about the error, and at least three in four of the crossings on the
+// neatline (the T-junctions and corners). The targets of the README's
+// table (95 %, 0.15 px RMS, 0.6 px at most) are measured on the larger
+// sheets of bench/gridfind-bench.
 TEST(Finder, FindsTheCrossingsOfDrawnSheets)
 {
     struct case_ {
@@ -191,6 +196,9 @@ TEST(Finder, FindsTheCrossingsOfDrawnSheets)
         EXPECT_EQ(0, sc.outside_found);
         EXPECT_EQ(0, sc.over_1px);
         EXPECT_LE(sc.rms, 0.2);
+        // The uncertainty reported is about the error: a position's
+        // standard deviation, so the error over it is about 1 (RMS).
+        EXPECT_LE(sc.rms_of_error_by_sigma, 2.0);
         int neatline = 0, neatline_found = 0;
         for (int r = 0; r <= d.rows; ++r)
             for (int k = 0; k <= d.cols; ++k)
