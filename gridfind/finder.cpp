@@ -1023,7 +1023,7 @@ constexpr double grow_search = 7;
 // with an affine fit of what the biquadratic through all crossings leaves
 // at the neighbours, and (too few crossings for the biquadratic) with an
 // affine fit of the neighbours alone.
-constexpr double max_off_fitted = 0.8;
+constexpr double max_off_fitted = 0.6;
 constexpr double max_off_affine = 2.5;
 // Most attempts at one crossing as more of its neighbours are found.
 constexpr int max_attempts = 3;
