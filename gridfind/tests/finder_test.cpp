@@ -405,7 +405,8 @@ struct strokes {
         std::normal_distribution<double> noise(0, 3);
         std::vector<std::uint8_t> bytes(ink.size());
         for (std::size_t i = 0; i < ink.size(); ++i)
-            bytes[i] = static_cast<std::uint8_t>(std::clamp(std::lround(10 + out[i] + noise(random)), 0L, 255L));
+            bytes[i] = static_cast<std::uint8_t>(
+                std::clamp(std::lround(10 + out[i] + noise(random)), 0L, 255L));
         return bytes;
     }
 };
@@ -414,9 +415,9 @@ struct strokes {
 constexpr double line_ink = 180, road_ink = 136;
 
 // Crossings at (100, 100) with something beside their lines: found within
-// 0.15 px of it, and the uncertainty reported not far below the error. Measured as the finder measures a
-// crossing whose neighbours are found: the prediction a pixel or so off,
-// the directions from the neighbours.
+// 0.15 px of it, and the uncertainty reported not far below the error.
+// Measured as the finder measures a crossing whose neighbours are found:
+// the prediction a pixel or so off, the directions from the neighbours.
 TEST(Finder, CrossingsBesideLetteringAndRoads)
 {
     struct case_ {
