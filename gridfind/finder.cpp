@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <utility>
 
@@ -58,6 +59,7 @@ struct line_fit {
     double width = 0;     // full width at half contrast, pixels
     double rms = 0;       // scatter of the stations about the line, pixels
     double sigma_a = 0;   // standard deviation of a, pixels
+    double side_offset = 0;  // mean offset of one side's stations less the other's, pixels
     int stations = 0;     // stations that carried the fit
 };
 
@@ -86,6 +88,29 @@ constexpr double consensus_band = 0.4;
 // side of a T-junction, with the degree labels beyond) is not there.
 constexpr double max_gap = 6;
 constexpr double max_start_gap = 2.5;
+// Most ink beside the line (paper levels either side of the window
+// differing, ink at the window's edge) at a station that is used, as a
+// fraction of the line's own ink.
+constexpr double max_side_ink = 0.15;
+// Of two lines in the search window, the one whose ink starts this much
+// nearer the crossing is the crossing's line, pixels.
+constexpr double clearly_sooner = 4;
+// A line with fewer stations than this on one side of the crossing is
+// seen on one side only; its slope is then steadied by the predicted one,
+// taken as good to prior_slope_sigma, against stations good to
+// station_scatter pixels.
+constexpr int one_side_least = 3;
+constexpr double prior_slope_sigma = 0.003;
+constexpr double station_scatter = 0.1;
+// Least uncertainty of a line's place reported, pixels: what the finder
+// reaches on clean drawn lines.
+constexpr double sigma_floor = 0.03;
+// Most ink across a station that is used, as a multiple of the line's
+// usual: a road or lettering lying over the line pulls its centre.
+constexpr double max_mass_ratio = 1.8;
+// Stations beyond the first ones, pixels, that the second look at a
+// line's coarse profile leaves out.
+constexpr double near_stations = 8;
 // Rounds of re-centring the measuring windows on the fitted line.
 constexpr int centring_rounds = 5;
 
@@ -106,7 +131,8 @@ constexpr int centring_rounds = 5;
 // next a and b. A window centred on a symmetric line profile has its
 // centroid at the centre, so the rounds settle on the line's middle.
 line_fit measure_line(const image_view& image, double ox, double oy, double ex, double ey,
-                      double search, double t_min, double t_max, double trusted, bool final)
+                      double search, double t_min, double t_max, double trusted, bool final,
+                      double prior_b)
 {
     line_fit fit;
     double nx = -ey, ny = ex;
@@ -126,6 +152,8 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
     std::vector<double> coarse(static_cast<std::size_t>(coarse_count), 0.0);
     int used = 0;
     std::vector<double> station_values(static_cast<std::size_t>(coarse_count));
+    // The same samples station by station, with each station's t.
+    std::vector<double> rows, row_t;
     for (double t : ts) {
         bool inside = true;
         for (int k = 0; k < coarse_count && inside; ++k) {
@@ -138,91 +166,211 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
         ++used;
         for (int k = 0; k < coarse_count; ++k)
             columns[static_cast<std::size_t>(k)].push_back(station_values[static_cast<std::size_t>(k)]);
+        rows.insert(rows.end(), station_values.begin(), station_values.end());
+        row_t.push_back(t);
     }
     if (used < min_stations) {
         fit.reason = miss_reason::outside_image;
         fit.detail = "the line runs off the image";
         return fit;
     }
-    // At each offset the ink three stations in four stay below; where that
-    // shows no line, the ink of the inkiest twentieth (a cross's arms cover
-    // a small part of the stations).
-    auto percentile_profile = [&](int per_hundred) {
-        for (int k = 0; k < coarse_count; ++k) {
-            std::vector<double>& column = columns[static_cast<std::size_t>(k)];
-            std::size_t at = column.size() * static_cast<std::size_t>(per_hundred) / 100;
-            std::nth_element(column.begin(), column.begin() + static_cast<long>(at), column.end());
-            coarse[static_cast<std::size_t>(k)] = column[at];
-        }
-    };
-    percentile_profile(75);
-    {
-        double top = *std::max_element(coarse.begin(), coarse.end());
-        if (top - median_of(coarse) < 2 * min_line_ink)
-            percentile_profile(95);
-    }
-    double paper = median_of(coarse);
-    // Smoothed with (1 2 1) / 4 against single-sample noise.
-    std::vector<double> smooth(coarse);
-    for (int k = 1; k + 1 < coarse_count; ++k)
-        smooth[static_cast<std::size_t>(k)] =
-            (coarse[static_cast<std::size_t>(k - 1)] + 2 * coarse[static_cast<std::size_t>(k)] +
-             coarse[static_cast<std::size_t>(k + 1)]) / 4;
+    // The coarse profile from every station, and where that shows no line,
+    // two, or one whose ink starts well out from the crossing, again from
+    // the stations nearest the crossing alone (the first near_stations
+    // pixels on each side): a tick on the neatline has its ink there, the
+    // lettering of the collar beyond it does not. The reason of the first
+    // attempt is the one given.
     int first = static_cast<int>(std::ceil(coarse_margin / 0.5));
     int last = coarse_count - 1 - first;
-    int best = first;
-    for (int k = first; k <= last; ++k)
-        if (smooth[static_cast<std::size_t>(k)] > smooth[static_cast<std::size_t>(best)])
-            best = k;
-    double peak = smooth[static_cast<std::size_t>(best)] - paper;
-    if (peak < min_line_ink) {
-        fit.reason = miss_reason::no_line;
-        return fit;
-    }
-    // Width at half the peak.
-    auto width_at = [&](int at, int& left, int& right) {
-        double top = smooth[static_cast<std::size_t>(at)] - paper;
-        left = at;
-        right = at;
-        while (left > 0 && smooth[static_cast<std::size_t>(left)] - paper > top / 2)
-            --left;
-        while (right + 1 < coarse_count && smooth[static_cast<std::size_t>(right)] - paper > top / 2)
-            ++right;
-    };
-    int left, right;
-    width_at(best, left, right);
-    // A second line of like strength inside the search window: with paper
-    // between the two, two lines, not one wide one. Where the prediction
-    // is trusted (its neighbours on both lines found) and one of the two
-    // lies on it, the other one away from it, that one is taken.
-    for (int k = first; k <= last; ++k) {
-        if (k >= left && k <= right)
-            continue;
-        double v = smooth[static_cast<std::size_t>(k)];
-        bool local_max = v >= smooth[static_cast<std::size_t>(k - 1)] &&
-                         v >= smooth[static_cast<std::size_t>(k + 1)];
-        if (!local_max || v - paper < 0.6 * peak)
-            continue;
-        int from = std::min(k, best), to = std::max(k, best);
-        double dip = v;
-        for (int j = from; j <= to; ++j)
-            dip = std::min(dip, smooth[static_cast<std::size_t>(j)]);
-        if (dip - paper >= 0.5 * (v - paper))
-            continue;
-        double u_best = std::fabs(-reach + 0.5 * best), u_other = std::fabs(-reach + 0.5 * k);
-        if (trusted > 0 && std::min(u_best, u_other) <= trusted &&
-            std::max(u_best, u_other) >= 2.5 * trusted) {
-            if (u_other < u_best) {
-                best = k;
-                peak = v - paper;
-                width_at(best, left, right);
+    int best = first, left = first, right = first;
+    double paper = 0;
+    std::vector<double> smooth;
+    line_fit failed;
+    bool settled = false;
+    struct coarse_line {
+        int best, left, right;
+        double paper;
+        std::vector<double> smooth;
+        double starts;
+    } late{};
+    bool has_late = false;
+    for (int attempt = 0; attempt < 2 && !settled; ++attempt) {
+        if (attempt == 1) {
+            int near = 0;
+            for (std::size_t i = 0; i < row_t.size(); ++i)
+                if (std::fabs(row_t[i]) <= t_min + near_stations)
+                    ++near;
+            if (near < min_stations)
+                break;
+            for (int k = 0; k < coarse_count; ++k) {
+                std::vector<double>& column = columns[static_cast<std::size_t>(k)];
+                column.clear();
+                for (std::size_t i = 0; i < row_t.size(); ++i)
+                    if (std::fabs(row_t[i]) <= t_min + near_stations)
+                        column.push_back(rows[i * static_cast<std::size_t>(coarse_count) +
+                                              static_cast<std::size_t>(k)]);
             }
+        }
+        line_fit this_attempt;
+        // At each offset the ink three stations in four stay below; where that
+        // shows no line, the ink of the inkiest twentieth (a cross's arms cover
+        // a small part of the stations).
+        auto percentile_profile = [&](int per_hundred) {
+            for (int k = 0; k < coarse_count; ++k) {
+                std::vector<double>& column = columns[static_cast<std::size_t>(k)];
+                std::size_t at = column.size() * static_cast<std::size_t>(per_hundred) / 100;
+                std::nth_element(column.begin(), column.begin() + static_cast<long>(at), column.end());
+                coarse[static_cast<std::size_t>(k)] = column[at];
+            }
+        };
+        percentile_profile(75);
+        {
+            double top = *std::max_element(coarse.begin(), coarse.end());
+            if (top - median_of(coarse) < 2 * min_line_ink) {
+                percentile_profile(95);
+            } else if (trusted > 0) {
+                // Where the prediction is trusted and the line that shows lies
+                // well off it, a line of the inkiest twentieth on the
+                // prediction is the crossing's: a cross's short arm beside a
+                // long road. Else the profile stays.
+                auto at = static_cast<std::size_t>(std::max_element(coarse.begin(), coarse.end()) -
+                                                   coarse.begin());
+                if (std::fabs(-reach + 0.5 * static_cast<double>(at)) > 2.5 * trusted) {
+                    percentile_profile(95);
+                    double floor = median_of(coarse);
+                    double highest = *std::max_element(coarse.begin(), coarse.end()) - floor;
+                    bool on_prediction = false;
+                    for (int k = 1; k + 1 < coarse_count; ++k) {
+                        double v = coarse[static_cast<std::size_t>(k)];
+                        if (std::fabs(-reach + 0.5 * k) <= trusted &&
+                            v >= coarse[static_cast<std::size_t>(k - 1)] &&
+                            v >= coarse[static_cast<std::size_t>(k + 1)] && v - floor >= 0.6 * highest)
+                            on_prediction = true;
+                    }
+                    if (!on_prediction)
+                        percentile_profile(75);
+                }
+            }
+        }
+        paper = median_of(coarse);
+        // Smoothed with (1 2 1) / 4 against single-sample noise.
+        smooth = coarse;
+        for (int k = 1; k + 1 < coarse_count; ++k)
+            smooth[static_cast<std::size_t>(k)] =
+                (coarse[static_cast<std::size_t>(k - 1)] + 2 * coarse[static_cast<std::size_t>(k)] +
+                 coarse[static_cast<std::size_t>(k + 1)]) / 4;
+        best = first;
+        for (int k = first; k <= last; ++k)
+            if (smooth[static_cast<std::size_t>(k)] > smooth[static_cast<std::size_t>(best)])
+                best = k;
+        double peak = smooth[static_cast<std::size_t>(best)] - paper;
+        if (peak < min_line_ink) {
+            if (attempt == 0)
+                failed = this_attempt;
             continue;
         }
-        fit.reason = miss_reason::two_candidates;
-        char text[80];
-        std::snprintf(text, sizeof text, "lines %.1f px apart", std::fabs(0.5 * (k - best)));
-        fit.detail = text;
+        // Width at half the peak.
+        auto width_at = [&](int at, int& left, int& right) {
+            double top = smooth[static_cast<std::size_t>(at)] - paper;
+            left = at;
+            right = at;
+            while (left > 0 && smooth[static_cast<std::size_t>(left)] - paper > top / 2)
+                --left;
+            while (right + 1 < coarse_count && smooth[static_cast<std::size_t>(right)] - paper > top / 2)
+                ++right;
+        };
+        width_at(best, left, right);
+        // The least distance from the crossing of a station showing half the
+        // ink of the profile at offset k, within a sample of it.
+        auto ink_starts = [&](int k) {
+            double half_ink = 0.5 * (smooth[static_cast<std::size_t>(k)] - paper);
+            double nearest = 1e300;
+            for (std::size_t i = 0; i < row_t.size(); ++i) {
+                const double* row = &rows[i * static_cast<std::size_t>(coarse_count)];
+                double v = std::max({row[k - 1], row[k], row[k + 1]});
+                if (v - paper >= half_ink)
+                    nearest = std::min(nearest, std::fabs(row_t[i]));
+            }
+            return nearest;
+        };
+        // A second line of like strength inside the search window: with paper
+        // between the two, two lines, not one wide one. Where the prediction
+        // is trusted (its neighbours on both lines found) and one of the two
+        // lies on it, the other one away from it, that one is taken.
+        for (int k = first; k <= last; ++k) {
+            if (k >= left && k <= right)
+                continue;
+            double v = smooth[static_cast<std::size_t>(k)];
+            bool local_max = v >= smooth[static_cast<std::size_t>(k - 1)] &&
+                             v >= smooth[static_cast<std::size_t>(k + 1)];
+            if (!local_max || v - paper < 0.6 * peak)
+                continue;
+            int from = std::min(k, best), to = std::max(k, best);
+            double dip = v;
+            for (int j = from; j <= to; ++j)
+                dip = std::min(dip, smooth[static_cast<std::size_t>(j)]);
+            if (dip - paper >= 0.5 * (v - paper))
+                continue;
+            double u_best = std::fabs(-reach + 0.5 * best), u_other = std::fabs(-reach + 0.5 * k);
+            if (trusted > 0 && std::min(u_best, u_other) <= trusted &&
+                std::max(u_best, u_other) >= 2.5 * trusted) {
+                if (u_other < u_best) {
+                    best = k;
+                    peak = v - paper;
+                    width_at(best, left, right);
+                }
+                continue;
+            }
+            // A line through the crossing has ink from the first stations on,
+            // on one side at least; lettering beyond a neatline's tick, or a
+            // stroke off to one side, starts farther out. The one that starts
+            // clearly sooner is the line.
+            double start_best = ink_starts(best), start_other = ink_starts(k);
+            if (std::fabs(start_best - start_other) > clearly_sooner) {
+                if (start_other < start_best) {
+                    best = k;
+                    peak = v - paper;
+                    width_at(best, left, right);
+                }
+                continue;
+            }
+            this_attempt.reason = miss_reason::two_candidates;
+            char text[80];
+            std::snprintf(text, sizeof text, "lines %.1f px apart", std::fabs(0.5 * (k - best)));
+            this_attempt.detail = text;
+            break;
+        }
+        if (this_attempt.reason == miss_reason::two_candidates) {
+            if (attempt == 0)
+                failed = this_attempt;
+            continue;
+        }
+        // One line, but its ink starts well out from the crossing: the
+        // lettering of the collar beyond a tick rather than the tick. The
+        // stations nearest the crossing are looked at too, and this line
+        // kept where they show none.
+        double starts = ink_starts(best);
+        if (attempt == 0 && starts > t_min + clearly_sooner) {
+            late = {best, left, right, paper, smooth, starts};
+            has_late = true;
+            continue;
+        }
+        // The nearest stations' line replaces the one of every station only
+        // if its ink starts clearly sooner.
+        settled = attempt == 0 || !has_late || starts < late.starts - clearly_sooner;
+        break;
+    }
+    if (!settled && has_late) {
+        best = late.best;
+        left = late.left;
+        right = late.right;
+        paper = late.paper;
+        smooth = late.smooth;
+        settled = true;
+    }
+    if (!settled) {
+        fit.reason = failed.reason;
+        fit.detail = failed.detail;
         return fit;
     }
     fit.width = 0.5 * (right - left);
@@ -231,9 +379,14 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
     double half = std::clamp(fit.width + 1.0, 3.0, 10.0);
     int half_steps = static_cast<int>(std::ceil(half / profile_step));
     int ring_steps = static_cast<int>(std::ceil(paper_ring / profile_step));
-    double a = -reach + 0.5 * best, b = 0;
+    // The final measurement starts on the line the first one found, which
+    // runs through the origin: the coarse profile, a pixel apart and over
+    // every station, is pulled by clutter close along a stretch of the line.
+    double a = final ? 0.0 : -reach + 0.5 * best, b = 0;
     struct station {
         double t, centre, mass, ink;
+        double imbalance;  // paper's level beyond one side of the window less the other's
+        double rim;        // ink at the window's edges above the paper, the larger side
         bool valid;
     };
     std::vector<station> stations(ts.size());
@@ -241,6 +394,8 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
     std::vector<bool> used_station(ts.size());
     std::vector<bool> beyond(ts.size(), false);
     double rms = 0, sigma_a = 0, contrast = 0;
+    bool one_sided = false;
+    double side_offset = 0;
     int n_used = 0;
     for (int round = 0; round < centring_rounds; ++round) {
         bool last_round = round + 1 == centring_rounds;
@@ -251,7 +406,7 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             st.valid = false;
             double c = a + b * st.t;
             double cx = ox + st.t * ex + c * nx, cy = oy + st.t * ey + c * ny;
-            double ring_sum = 0;
+            double ring_sum = 0, ring_before = 0;
             int ring_n = 0;
             double values[2 * 64 + 1];
             int total = half_steps + ring_steps;
@@ -263,12 +418,16 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
                 inside = sample(image, cx + u * nx, cy + u * ny, values[k + total]);
                 if (inside && std::abs(k) > half_steps) {
                     ring_sum += values[k + total];
+                    if (k < 0)
+                        ring_before += values[k + total];
                     ++ring_n;
                 }
             }
             if (!inside)
                 continue;
             double level = ring_sum / ring_n;
+            st.imbalance = (ring_sum - 2 * ring_before) / (ring_n / 2);
+            st.rim = std::max(values[total - half_steps], values[total + half_steps]) - level;
             double mass = 0, moment = 0, top = 0;
             for (int k = -half_steps; k <= half_steps; ++k) {
                 double w = std::max(0.0, values[k + total] - level);
@@ -296,20 +455,41 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             fit.reason = miss_reason::no_line;
             return fit;
         }
+        // A station with other ink beside the line: paper of unlike levels
+        // either side of the window, or ink at the window's edge (a road,
+        // a river or lettering running close along the line) pulls the
+        // centroid towards it, so it is left out.
+        auto clean = [](const station& st, double line_ink) {
+            double limit = std::max(max_side_ink * line_ink, min_line_ink);
+            return std::fabs(st.imbalance) <= limit && st.rim <= limit;
+        };
         // Stations that show the line: ink like that of the inkier
         // stations (a cross's arm may cover only a quarter of them), mass
-        // neither a gap nor a road across it.
-        std::vector<double> sorted_inks(inks);
-        std::sort(sorted_inks.begin(), sorted_inks.end());
-        double inkiest = sorted_inks[sorted_inks.size() * 19 / 20];
-        std::vector<double> line_inks;
-        for (double v : sorted_inks)
-            if (v >= 0.5 * inkiest)
-                line_inks.push_back(v);
-        double usual_ink = median_of(line_inks);
+        // neither a gap nor a road across it. The usual ink and mass are
+        // taken again from the clean stations alone where there are enough
+        // of them: a road beside a long stretch of the line lowers the ink
+        // seen above the paper there.
+        auto usual_ink_of = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            double inkiest = values[values.size() * 19 / 20];
+            std::vector<double> line_inks;
+            for (double v : values)
+                if (v >= 0.5 * inkiest)
+                    line_inks.push_back(v);
+            return median_of(line_inks);
+        };
+        double usual_ink = usual_ink_of(inks);
+        std::vector<double> clean_inks;
+        for (const station& st : stations)
+            if (st.valid && clean(st, usual_ink))
+                clean_inks.push_back(st.ink);
+        bool enough_clean = static_cast<int>(clean_inks.size()) >= min_stations;
+        if (enough_clean)
+            usual_ink = usual_ink_of(clean_inks);
         std::vector<double> line_masses;
         for (const station& st : stations)
-            if (st.valid && st.ink >= 0.4 * usual_ink && st.ink >= min_line_ink)
+            if (st.valid && st.ink >= 0.4 * usual_ink && st.ink >= min_line_ink &&
+                (!enough_clean || clean(st, usual_ink)))
                 line_masses.push_back(st.mass);
         double usual_mass = median_of(line_masses);
         (void)masses;
@@ -317,7 +497,7 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             const station& st = stations[s];
             used_station[s] = st.valid && st.ink >= 0.4 * usual_ink &&
                               st.ink >= min_line_ink && st.mass >= 0.4 * usual_mass &&
-                              st.mass <= 2.5 * usual_mass;
+                              st.mass <= max_mass_ratio * usual_mass && clean(st, usual_ink);
         }
         // Where the line ends: on each side, the stations past the first
         // stretch of more than max_gap pixels without ink (max_start_gap
@@ -388,7 +568,7 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
         // Fit u = a + b t, then again without the stations far off it.
         for (int pass = 0; pass < 3; ++pass) {
             double sw = 0, st_ = 0, su = 0, stt = 0, stu = 0;
-            int count = 0;
+            int count = 0, count_ahead = 0, count_behind = 0;
             double t_lo = 1e300, t_hi = -1e300;
             for (std::size_t s = 0; s < stations.size(); ++s) {
                 if (!used_station[s])
@@ -400,6 +580,7 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
                 stt += st.t * st.t;
                 stu += st.t * st.centre;
                 ++count;
+                (st.t > 0 ? count_ahead : count_behind) += 1;
                 t_lo = std::min(t_lo, st.t);
                 t_hi = std::max(t_hi, st.t);
             }
@@ -412,6 +593,20 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             double stt_c = stt - sw * tm * tm;
             double new_b = stt_c > 1e-9 ? (stu - sw * tm * um) / stt_c : 0;
             double new_a = um - new_b * tm;
+            // The line seen on one side only (a tick on the neatline, a
+            // line ending at it): its place at the crossing is an
+            // extrapolation, which the direction predicted from the
+            // neighbours steadies, as one more observation of the slope.
+            one_sided = std::min(count_ahead, count_behind) < one_side_least;
+            double weight = 0, det = 0;
+            if (one_sided) {
+                weight = (station_scatter / prior_slope_sigma) * (station_scatter / prior_slope_sigma);
+                det = sw * (stt + weight) - st_ * st_;
+                if (det > 1e-9) {
+                    new_a = ((stt + weight) * su - st_ * (stu + weight * prior_b)) / det;
+                    new_b = (sw * (stu + weight * prior_b) - st_ * su) / det;
+                }
+            }
             std::vector<double> residuals;
             double rss = 0;
             for (std::size_t s = 0; s < stations.size(); ++s) {
@@ -422,7 +617,9 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
                 rss += r * r;
             }
             rms = std::sqrt(rss / count);
-            sigma_a = rms * std::sqrt(1.0 / count + (stt_c > 1e-9 ? tm * tm / stt_c : 0));
+            sigma_a = one_sided && det > 1e-9
+                          ? rms * std::sqrt((stt + weight) / det)
+                          : rms * std::sqrt(1.0 / count + (stt_c > 1e-9 ? tm * tm / stt_c : 0));
             n_used = count;
             a = new_a;
             b = new_b;
@@ -440,6 +637,22 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
             }
             if (!dropped)
                 break;
+        }
+        // How far the stations of the two sides lie, on average, either
+        // side of the line: a road or lettering still pulling one side
+        // shows here, not in the scatter.
+        side_offset = 0;
+        if (!one_sided) {
+            double sum[2] = {0, 0};
+            int n[2] = {0, 0};
+            for (std::size_t s = 0; s < stations.size(); ++s)
+                if (used_station[s]) {
+                    int side = stations[s].t > 0 ? 1 : 0;
+                    sum[side] += stations[s].centre - (a + b * stations[s].t);
+                    n[side] += 1;
+                }
+            if (n[0] > 0 && n[1] > 0)
+                side_offset = sum[1] / n[1] - sum[0] / n[0];
         }
         contrast = usual_ink;
         if (std::fabs(a) > search + 1 || std::fabs(b) > max_slope) {
@@ -471,8 +684,20 @@ line_fit measure_line(const image_view& image, double ox, double oy, double ex, 
     fit.contrast = contrast;
     fit.rms = rms;
     fit.sigma_a = sigma_a;
+    fit.side_offset = side_offset;
     fit.stations = n_used;
     return fit;
+}
+
+// The uncertainty of a line's place at the crossing, as reported: the
+// stations' own (neighbouring stations are not independent: the blur
+// and the interpolation spread a pixel's noise over the line's width),
+// what the two sides' disagreement leaves open, and the finder's floor.
+double reported_sigma(const line_fit& f)
+{
+    double stations = f.sigma_a * f.sigma_a * std::max(1.0, f.width);
+    double sides = 0.5 * f.side_offset;
+    return std::sqrt(stations + sides * sides + sigma_floor * sigma_floor);
 }
 
 void normalise(double& x, double& y)
@@ -744,25 +969,30 @@ struct search_state {
         spacing_par = std::hypot(parallel[0], parallel[1]);
         spacing_mer = std::hypot(meridian[0], meridian[1]);
         // Measured directions of found neighbours on the same lines, where
-        // there are any, replace the guess's.
-        for (long dc : {-1L, 1L}) {
-            auto it = records.find(node{n.row, n.col + dc});
-            if (it != records.end() && it->second.result.found) {
-                double angle = it->second.result.parallel_angle * pi / 180;
-                parallel[0] = std::cos(angle) * spacing_par;
-                parallel[1] = std::sin(angle) * spacing_par;
-                break;
+        // there are any, replace the guess's; failing those, the
+        // neighbours' across them (a parallel turns little from one
+        // parallel to the next at the same meridian, a meridian from one
+        // meridian to the next), which a line seen on one side only
+        // leans on.
+        auto direction_of = [&](std::initializer_list<node> from, bool of_parallel,
+                                double spacing, double (&d)[2]) {
+            for (const node& m : from) {
+                auto it = records.find(m);
+                if (it != records.end() && it->second.result.found) {
+                    double angle = (of_parallel ? it->second.result.parallel_angle
+                                                : it->second.result.meridian_angle) * pi / 180;
+                    d[0] = std::cos(angle) * spacing;
+                    d[1] = std::sin(angle) * spacing;
+                    return;
+                }
             }
-        }
-        for (long dr : {-1L, 1L}) {
-            auto it = records.find(node{n.row + dr, n.col});
-            if (it != records.end() && it->second.result.found) {
-                double angle = it->second.result.meridian_angle * pi / 180;
-                meridian[0] = std::cos(angle) * spacing_mer;
-                meridian[1] = std::sin(angle) * spacing_mer;
-                break;
-            }
-        }
+        };
+        direction_of({node{n.row, n.col - 1}, node{n.row, n.col + 1}, node{n.row - 1, n.col},
+                      node{n.row + 1, n.col}},
+                     true, spacing_par, parallel);
+        direction_of({node{n.row - 1, n.col}, node{n.row + 1, n.col}, node{n.row, n.col - 1},
+                      node{n.row, n.col + 1}},
+                     false, spacing_mer, meridian);
         return std::isfinite(x) && std::isfinite(y) && spacing_par > 0 && spacing_mer > 0;
     }
 
@@ -793,7 +1023,7 @@ constexpr double grow_search = 7;
 // with an affine fit of what the biquadratic through all crossings leaves
 // at the neighbours, and (too few crossings for the biquadratic) with an
 // affine fit of the neighbours alone.
-constexpr double max_off_fitted = 0.8;
+constexpr double max_off_fitted = 0.6;
 constexpr double max_off_affine = 2.5;
 // Most attempts at one crossing as more of its neighbours are found.
 constexpr int max_attempts = 3;
@@ -875,6 +1105,13 @@ bool measure_crossing(const image_view& image, double x, double y, double parall
     }
     double px = x, py = y;
     double search = settings.search;
+    // The predicted directions, whose slope in the frame of each pass
+    // steadies a line seen on one side only.
+    const double p1x = e1x, p1y = e1y, p2x = e2x, p2y = e2y;
+    auto slope_in = [](double dx, double dy, double fx, double fy) {
+        double along = dx * fx + dy * fy;
+        return along > 1e-9 ? (dx * -fy + dy * fx) / along : 0.0;
+    };
     line_fit f1, f2;
     // Two passes: the first finds the crossing within the search window,
     // the second measures again centred on it, the stations placed
@@ -888,14 +1125,16 @@ bool measure_crossing(const image_view& image, double x, double y, double parall
             result.detail = "crossings too close together";
             return false;
         }
-        f1 = measure_line(image, px, py, e1x, e1y, search, t_min, t_max, pass == 0 ? settings.trusted : 1.0, pass == 1);
+        f1 = measure_line(image, px, py, e1x, e1y, search, t_min, t_max,
+                          pass == 0 ? settings.trusted : 1.0, pass == 1, slope_in(p1x, p1y, e1x, e1y));
         if (!f1.ok) {
             result.reason = f1.reason;
             result.detail = "parallel: " + (f1.detail.empty() ? std::string(reason_text(f1.reason))
                                                               : f1.detail);
             return false;
         }
-        f2 = measure_line(image, px, py, e2x, e2y, search, t_min, t_max, pass == 0 ? settings.trusted : 1.0, pass == 1);
+        f2 = measure_line(image, px, py, e2x, e2y, search, t_min, t_max,
+                          pass == 0 ? settings.trusted : 1.0, pass == 1, slope_in(p2x, p2y, e2x, e2y));
         if (!f2.ok) {
             result.reason = f2.reason;
             result.detail = "meridian: " + (f2.detail.empty() ? std::string(reason_text(f2.reason))
@@ -940,7 +1179,7 @@ bool measure_crossing(const image_view& image, double x, double y, double parall
     result.contrast = std::min(f1.contrast, f2.contrast);
     result.parallel_angle = std::atan2(e1y, e1x) * 180 / pi;
     result.meridian_angle = std::atan2(e2y, e2x) * 180 / pi;
-    result.sigma = std::hypot(f1.sigma_a, f2.sigma_a) / sine;
+    result.sigma = std::hypot(reported_sigma(f1), reported_sigma(f2)) / sine;
     result.detail.clear();
     return true;
 }

@@ -2,11 +2,15 @@
 // how many it finds inside the neatline and how far from the truth, the
 // hard cases (T-junctions on the neatline, a crossing under lettering,
 // crossings off the image), the start from a rough block, and the
-// requests it refuses.
+// requests it refuses; and crossings measured one by one on small scans
+// with lettering or a road beside their lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,7 @@ struct score {
     int outside_found = 0;  // crossings reported found outside the neatline
     int over_1px = 0;
     double rms = 0, max = 0;
+    double rms_of_error_by_sigma = 0;  // the error in units of the uncertainty reported
     std::map<std::pair<long, long>, double> error;  // by node
     std::map<std::pair<long, long>, const gridfind::crossing*> by_node;
 };
@@ -86,7 +91,7 @@ score compare(const drawn& d, const sheet::plan& s, const gridfind::find_result&
     for (const sheet::truth& t : d.drawing.crossings)
         truth[{std::lround(t.lat / s.step_lat), std::lround(t.lon / s.step_lon)}] = &t;
     sc.truth = static_cast<int>(truth.size());
-    double sum = 0;
+    double sum = 0, sum_z = 0;
     for (const gridfind::crossing& c : result.crossings) {
         std::pair<long, long> key{c.at.row, c.at.col};
         sc.by_node[key] = &c;
@@ -101,11 +106,13 @@ score compare(const drawn& d, const sheet::plan& s, const gridfind::find_result&
         sc.error[key] = e;
         ++sc.found;
         sum += e * e;
+        sum_z += (e / c.sigma) * (e / c.sigma);
         sc.max = std::max(sc.max, e);
         if (e > 1)
             ++sc.over_1px;
     }
     sc.rms = sc.found ? std::sqrt(sum / sc.found) : 0;
+    sc.rms_of_error_by_sigma = sc.found ? std::sqrt(sum_z / sc.found) : 0;
     return sc;
 }
 
@@ -152,11 +159,13 @@ sheet::plan lcc_large_coloured()
 }
 
 // On every sheet: at least 90 % of the crossings on or inside the neatline
-// found (85 % of the crosses, whose short ticks on the neatline beside the
-// degree labels are the hardest), none more than 1 px off (a wrong crossing
-// is worse than a missing one), RMS at most 0.2 px, and at least three in
-// four of the crossings on the neatline (the T-junctions and corners). The targets of the README's table (95 %, 0.15 px RMS, 0.6 px at
-// most) are measured on the larger sheets of bench/gridfind-bench.
+// found (95 % of the crosses, the short ticks on the neatline beside the
+// degree labels included), none more than 1 px off (a wrong crossing is
+// worse than a missing one), RMS at most 0.2 px, the uncertainty reported
+// about the error, and at least three in four of the crossings on the
+// neatline (the T-junctions and corners). The targets of the README's
+// table (95 %, 0.15 px RMS, 0.6 px at most) are measured on the larger
+// sheets of bench/gridfind-bench.
 TEST(Finder, FindsTheCrossingsOfDrawnSheets)
 {
     struct case_ {
@@ -167,7 +176,7 @@ TEST(Finder, FindsTheCrossingsOfDrawnSheets)
     };
     const case_ cases[] = {
         {"UTM, full lines, black, PNG", utm_lines(), 0, 0.9},
-        {"LCC, crosses with ticks, brown, JPEG 80", lcc_crosses(), 80, 0.85},
+        {"LCC, crosses with ticks, brown, JPEG 80", lcc_crosses(), 80, 0.95},
         {"LCC 6 x 12 degrees, blue lines, JPEG 70", lcc_large_coloured(), 70, 0.9},
     };
     for (const case_& c : cases) {
@@ -187,6 +196,9 @@ TEST(Finder, FindsTheCrossingsOfDrawnSheets)
         EXPECT_EQ(0, sc.outside_found);
         EXPECT_EQ(0, sc.over_1px);
         EXPECT_LE(sc.rms, 0.2);
+        // The uncertainty reported is about the error: a position's
+        // standard deviation, so the error over it is about 1 (RMS).
+        EXPECT_LE(sc.rms_of_error_by_sigma, 2.0);
         int neatline = 0, neatline_found = 0;
         for (int r = 0; r <= d.rows; ++r)
             for (int k = 0; k <= d.cols; ++k)
@@ -347,6 +359,120 @@ TEST(Finder, BlankPaperGivesNoCrossingAndSaysWhy)
     ASSERT_EQ(3u, result.crossings.size());
     for (const gridfind::crossing& c : result.crossings)
         EXPECT_EQ(gridfind::miss_reason::no_line, c.reason);
+}
+
+// A small scan drawn stroke by stroke, for the crossings whose trouble is
+// one piece of ink in one place: lines of a given width and ink (a pixel
+// whose centre lies at distance d from the stroke takes w/2 + 0.5 - d of
+// it, the inkier stroke kept), then blurred and given noise as a scan.
+struct strokes {
+    int width = 200, height = 200;
+    std::vector<double> ink = std::vector<double>(200 * 200, 0.0);
+
+    void line(double ax, double ay, double bx, double by, double line_width, double level)
+    {
+        double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / length2, 0.0, 1.0);
+                double d = std::hypot(x - (ax + t * dx), y - (ay + t * dy));
+                double cover = std::clamp(line_width / 2 + 0.5 - d, 0.0, 1.0);
+                double& v = ink[static_cast<std::size_t>(y * width + x)];
+                v = std::max(v, cover * level);
+            }
+    }
+
+    std::vector<std::uint8_t> scan(unsigned seed) const
+    {
+        // Gaussian blur of 1 px, rows then columns, and noise of 3 levels.
+        const double kernel[7] = {0.0044, 0.054, 0.242, 0.399, 0.242, 0.054, 0.0044};
+        std::vector<double> rows(ink.size()), out(ink.size());
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<double>& from = pass == 0 ? ink : rows;
+            std::vector<double>& to = pass == 0 ? rows : out;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    double v = 0;
+                    for (int k = -3; k <= 3; ++k) {
+                        int xx = pass == 0 ? std::clamp(x + k, 0, width - 1) : x;
+                        int yy = pass == 0 ? y : std::clamp(y + k, 0, height - 1);
+                        v += kernel[k + 3] * from[static_cast<std::size_t>(yy * width + xx)];
+                    }
+                    to[static_cast<std::size_t>(y * width + x)] = v;
+                }
+        }
+        std::mt19937 random(seed);
+        std::normal_distribution<double> noise(0, 3);
+        std::vector<std::uint8_t> bytes(ink.size());
+        for (std::size_t i = 0; i < ink.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(
+                std::clamp(std::lround(10 + out[i] + noise(random)), 0L, 255L));
+        return bytes;
+    }
+};
+
+// The graticule's ink (a brown line, 1.6 px) and a road's (3.2 px).
+constexpr double line_ink = 180, road_ink = 136;
+
+// Crossings at (100, 100) with something beside their lines: found within
+// 0.15 px of it, and the uncertainty reported not far below the error.
+// Measured as the finder measures a crossing whose neighbours are found:
+// the prediction a pixel or so off, the directions from the neighbours.
+TEST(Finder, CrossingsBesideLetteringAndRoads)
+{
+    struct case_ {
+        const char* name;
+        strokes sheet;
+    };
+    std::vector<case_> cases;
+    {
+        // A tick below the neatline; above it, beyond the neatline, the
+        // degree label, one stroke 3.5 px beside the tick's line.
+        case_ c{"tick beside the collar's label", {}};
+        c.sheet.line(0, 100, 199, 100, 1.6, line_ink);
+        c.sheet.line(100, 100, 100, 124, 1.6, line_ink);
+        c.sheet.line(103.5, 70, 103.5, 82, 1.7, line_ink);
+        c.sheet.line(97, 74, 97, 82, 1.7, line_ink);
+        c.sheet.line(91, 74, 97, 74, 1.7, line_ink);
+        c.sheet.line(109, 70, 112, 82, 1.7, line_ink);
+        cases.push_back(c);
+    }
+    {
+        // A small cross; a road runs along its west arm, 6 px beside it,
+        // and turns away across its south arm.
+        case_ c{"road along an arm", {}};
+        c.sheet.line(76, 100, 124, 100, 1.6, line_ink);
+        c.sheet.line(100, 76, 100, 124, 1.6, line_ink);
+        c.sheet.line(20, 94, 90, 94, 3.2, road_ink);
+        c.sheet.line(90, 94, 130, 140, 3.2, road_ink);
+        cases.push_back(c);
+    }
+    {
+        // A small cross; a road crosses its west and south arms at a
+        // shallow angle.
+        case_ c{"road across two arms", {}};
+        c.sheet.line(76, 100, 124, 100, 1.6, line_ink);
+        c.sheet.line(100, 76, 100, 124, 1.6, line_ink);
+        c.sheet.line(20, 74, 130, 118, 3.2, road_ink);
+        cases.push_back(c);
+    }
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes = c.sheet.scan(7);
+        gridfind::image_view image{c.sheet.width, c.sheet.height, bytes.data()};
+        gridfind::measure_settings settings;
+        settings.search = 7;
+        settings.arm = 80;
+        settings.trusted = 1.5;
+        gridfind::crossing found;
+        bool ok = gridfind::measure_crossing(image, 101.2, 99.1, 1, 0.004, -0.003, 1, settings, found);
+        EXPECT_TRUE(ok) << gridfind::reason_text(found.reason) << ": " << found.detail;
+        if (!ok)
+            continue;
+        double error = std::hypot(found.x - 100, found.y - 100);
+        EXPECT_LE(error, 0.15) << found.x << " " << found.y;
+        EXPECT_LE(error, 3 * found.sigma) << "sigma " << found.sigma;
+    }
 }
 
 }  // namespace
