@@ -152,6 +152,12 @@ bool plan_world_file(const export_options& options, const export_input& input,
                           "only an affine one: write a VRT with control points (--vrt)");
     std::string path = options.output_path.empty() ? world_file_name(options.map.image_path)
                                                    : options.output_path;
+    // The .prj is named after the world file and lies beside it; a
+    // terminal, a pipe or a device has no folder to hold it ("/dev/stdout.prj").
+    if (is_stream(path))
+        return refuse(r, status_usage,
+                      "-o " + path + ": a world file goes with a .prj beside it, so -o must "
+                                     "name a file, not a terminal, pipe or device");
     outputs.push_back({path, world_file_text(input.block)});
     outputs.push_back({with_extension(path, ".prj"), prj_text()});
     return true;

@@ -164,6 +164,13 @@ TEST(BlockexportProgram, RefusesWithOneLineAndWritesNothing)
          "map.png: will not overwrite the map image\n"},
         {{"--world", "--size", "100x80", "-o", "m.prj", "cal.txt"}, 1,
          "m.prj: two outputs of this run would be the same file\n"},
+        // A world file's .prj lies beside it: a stream has no "beside".
+        {{"--world", "--size", "100x80", "-o", "/dev/stdout", "cal.txt"}, 2,
+         "-o /dev/stdout: a world file goes with a .prj beside it, so -o must name a file, "
+         "not a terminal, pipe or device\n"},
+        {{"--world", "--size", "100x80", "-o", "/dev/null", "cal.txt"}, 2,
+         "-o /dev/null: a world file goes with a .prj beside it, so -o must name a file, "
+         "not a terminal, pipe or device\n"},
         // A VRT lists the bands of a PNG or JPEG image of the map's size.
         {{"--vrt", "--image", "map.gif", "--size", "100x80", "cal.txt"}, 1,
          "map.gif: a VRT lists the bands of its image, which blockexport reads from PNG and "
