@@ -166,7 +166,7 @@ test("-o /dev/full fails as natively: no space left, status 1", async () => {
   const files = { "map.txt": block, "points.txt": points };
   const requests = [
     ["blockview", ["--size", "1100x1100", "-o", "/dev/full", "map.txt"]],
-    ["blockexport", ["--world", "--size", "1100x1100", "-o", "/dev/full", "map.txt"]],
+    ["blockexport", ["--points", "--grid", "2", "--size", "1100x1100", "-o", "/dev/full", "map.txt"]],
     ["lsqcal", ["-o", "/dev/full", "points.txt"]],
   ];
   for (const [program, args] of requests) {
