@@ -61,13 +61,21 @@ export function row_window(scroller, body, { make_row, forget_row = () => {} }) 
     }
     body.prepend(before);
     body.append(after);
+    // The padding goes with the rows before the rows are measured: the
+    // measurement lays the page out, and a body short of the rows just
+    // taken out would pull the scroller's position back to fit it.
+    const pad = () => {
+      body.style.paddingTop = `${from * height}px`;
+      body.style.paddingBottom = `${(count - to) * height}px`;
+    };
+    pad();
     if (built.size > 0) {
-      const measured = body.getBoundingClientRect().height - padding(body);
-      const each = measured / built.size;
-      if (each > 0 && Math.abs(each - height) >= 0.5) height = each;
+      const each = (body.getBoundingClientRect().height - padding(body)) / built.size;
+      if (each > 0 && Math.abs(each - height) >= 0.5) {
+        height = each;
+        pad();
+      }
     }
-    body.style.paddingTop = `${from * height}px`;
-    body.style.paddingBottom = `${(count - to) * height}px`;
   }
 
   function refresh() {

@@ -85,6 +85,23 @@ for (const [rows, columns, distinct] of (process.env.VELORIN_MANY ? JSON.parse(p
     await page.evaluate(() => { const box = document.getElementById("residual-box"); box.scrollTop = box.scrollHeight; });
     await page.waitForFunction((last) => [...document.querySelectorAll("#residual-table tbody tr")].some((tr) => tr.cells[0].textContent === String(last)), count - 1);
     if (process.env.VELORIN_SHOTS) await page.screenshot({ path: `${process.env.VELORIN_SHOTS}/many-${count}.png` });
+
+    // The panel holds still with Calibrate, below the table's end, in
+    // sight: the window of rows settles instead of pulling the panel back
+    // and forth each frame.
+    for (const block of ["end", "center", "start", "nearest"]) {
+      const positions = await page.evaluate(async (block) => {
+        document.getElementById("calibrate").scrollIntoView({ block });
+        const seen = [];
+        for (let frame = 0; frame < 12; ++frame) {
+          await new Promise((resolve) => requestAnimationFrame(resolve));
+          seen.push(document.getElementById("side").scrollTop);
+        }
+        return seen.slice(2);
+      }, block);
+      assert.equal(new Set(positions).size, 1, `Calibrate scrolled to the ${block}: the panel's position over ten frames ${positions.join(", ")}`);
+    }
+
     assert.deepEqual(errors, []);
     await page.close();
   });
