@@ -83,16 +83,24 @@ export function open_library_instance(carried_library) {
     : import("../library.mjs").then((face) => face.open_library());
 }
 
-// Opens the engine: resolves to its bridge, whose carried_library a worker
-// opens its own library instance from (null: the one beside the page).
+// Resolves to suite.mjs: from the page's carried engine (its "suite" and
+// "programs" members; a worker may be handed only the programs it runs),
+// or, with null, the one beside the page.
+export function open_suite_instance(carried) {
+  return carried ? embedded_suite(carried) : import("../suite.mjs");
+}
+
+// Opens the engine: resolves to its bridge, with the carried engine (null
+// when the engine is beside the page) from which a worker opens its own
+// suite and library instances.
 export async function open_engine(doc) {
   const carrier = doc.getElementById("velorin-engine");
   const carried = carrier ? JSON.parse(carrier.textContent) : null;
   const [suite, library] = await Promise.all([
-    carried ? embedded_suite(carried) : import("../suite.mjs"),
+    open_suite_instance(carried),
     open_library_instance(carried?.library ?? null),
   ]);
-  return { ...bridge(suite, library), carried_library: carried?.library ?? null };
+  return { ...bridge(suite, library), carried };
 }
 
 // --- what a typed line gives, by the entry routines themselves ---

@@ -184,10 +184,12 @@ export async function run_lsqcal(app, file_name) {
   const disabled = app.work.lsqcal.points.flatMap((p, i) => (p.enabled === false ? [i + 1] : []));
   const args = [...(disabled.length ? ["--exclude", disabled.join(",")] : []), "-o", file_name, "points.txt"];
   const files = { "points.txt": list.text };
-  const run = await app.engine.run("lsqcal", { args: ["--report", "json", ...args], files });
   // The console transcript is what lsqcal shows a person for the same
   // command: its text report, not the JSON the page reads.
-  const console_run = await app.engine.run("lsqcal", { args, files });
+  const [run, console_run] = await Promise.all([
+    run_beside(app, "lsqcal", { args: ["--report", "json", ...args], files }),
+    run_beside(app, "lsqcal", { args, files }),
+  ]);
   const made = {
     method: "lsqcal", program: "lsqcal", answers: list.text, status: run.status,
     transcript: `$ lsqcal ${args.join(" ")}\n${console_run.out}${console_run.err}`,
@@ -211,9 +213,10 @@ export async function run_lsqcal(app, file_name) {
   return { ...made, ok: false, report, rows, blunders, failure };
 }
 
-// lsqcal's fits for the residuals run in a worker (fit_worker.mjs) with a
-// library instance of its own, started at the first fit; where no worker
-// starts, the page's own instance fits.
+// lsqcal's fits for the residuals, and its runs at "Calibrate", go to a
+// worker (fit_worker.mjs) with library and suite instances of its own,
+// started at the first use; where no worker starts, or it fails, the page's
+// own instances serve.
 function fitter_of(app) {
   if (app.fitter !== undefined) return app.fitter;
   const waiting = new Map();  // id -> { resolve, reject }
@@ -223,7 +226,11 @@ function fitter_of(app) {
   } catch {
     return (app.fitter = null);
   }
-  worker.postMessage({ open: app.engine.carried_library ?? null });
+  const carried = app.engine.carried;
+  worker.postMessage({
+    open: carried?.library ?? null,
+    suite: carried ? { suite: carried.suite, programs: { lsqcal: carried.programs.lsqcal } } : null,
+  });
   worker.onmessage = ({ data }) => {
     const waiter = waiting.get(data.id);
     waiting.delete(data.id);
@@ -238,13 +245,30 @@ function fitter_of(app) {
     app.fitter = null;
   };
   let next = 0;
-  return (app.fitter = {
-    lsqcal: (points, args) => new Promise((resolve, reject) => {
-      const id = ++next;
-      waiting.set(id, { resolve, reject });
-      worker.postMessage({ id, points, args });
-    }),
+  const ask = (message) => new Promise((resolve, reject) => {
+    const id = ++next;
+    waiting.set(id, { resolve, reject });
+    worker.postMessage({ id, ...message });
   });
+  return (app.fitter = {
+    lsqcal: (points, args) => ask({ points, args }),
+    run: (program, options) => ask({ run: { program, options } }),
+  });
+}
+
+// A program run as the engine's bridge gives it, made in the worker; the
+// road taken is kept on the page's body as data-runner.
+async function run_beside(app, program, options) {
+  const fitter = fitter_of(app);
+  let result = null;
+  try {
+    result = fitter ? await fitter.run(program, options) : null;
+  } catch {
+    result = null;
+  }
+  if (globalThis.document) document.body.dataset.runner = result ? "worker" : "page";
+  if (!result) return app.engine.run(program, options);
+  return { ...result, out: byte_text(result.stdout), err: byte_text(result.stderr) };
 }
 
 // lsqcal's residuals of the current points, for app.residuals: { points

@@ -127,6 +127,11 @@ async function calibrate(app) {
   d.file_name.value = app.file_name;
   let result;
   d.calibrate_status.textContent = `Running ${method}…`;
+  // The page stays live while the program runs (lsqcal's in a worker): the
+  // result keeps the points it was made with, and is stale at once if the
+  // work changed meanwhile.
+  const work_before = JSON.stringify(app.work[method]);
+  const points_before = calibration_points(app, method);
   if (method === "lsqcal") {
     result = await run_lsqcal(app, app.file_name);
     if (result.missing) {
@@ -142,12 +147,12 @@ async function calibrate(app) {
     result = await calibrate_dialogue(app, method, entries, app.file_name);
   }
   app.result = result;
-  app.stale = false;
+  app.stale = JSON.stringify(app.work[method]) !== work_before;
   app.mark = null;
   app.overlay.svg = null;
   d.overlay_layer.replaceChildren();
   d.step.placeholder = grid_interval(app, method) ?? "";
-  result.points = calibration_points(app, method);
+  result.points = points_before;
   changed(app, "result", "points");
   if (result.ok) make_overlay(app);
 }

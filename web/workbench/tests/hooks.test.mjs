@@ -290,6 +290,8 @@ test("lsqcal in the workbench: residuals as points are added, the block as the n
     }, fitted, { timeout: 10000 });
     await page.click("#calibrate");
     await page.waitForFunction(() => /wrote map\.txt/.test(document.getElementById("calibrate-status").textContent));
+    // The program ran in the page's worker, as it does for many points.
+    assert.equal(await page.evaluate(() => document.body.dataset.runner), "worker");
     const block = await downloaded(page, "#save-block");
     const list = await downloaded(page, "#save-answers");
     const list_file = path.join(folder, "points.txt");

@@ -2,7 +2,7 @@
 // table and has every position checked without holding the page. Prints
 // (does not assert) the time until the points are ready for Calibrate, the
 // longest task the page ran meanwhile and how many ran over 100 ms, then the
-// same for the residuals of all points.
+// same for the residuals of all points and for Calibrate.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -102,6 +102,16 @@ for (const [rows, columns, distinct] of (process.env.VELORIN_MANY ? JSON.parse(p
       assert.equal(new Set(positions).size, 1, `Calibrate scrolled to the ${block}: the panel's position over ten frames ${positions.join(", ")}`);
     }
 
+    // Calibrate: lsqcal runs in the worker, beside the page.
+    await tasks_since(page);
+    const clicked = Date.now();
+    await page.click("#calibrate");
+    await page.waitForFunction(() => /wrote map\.txt/.test(document.getElementById("calibrate-status").textContent),
+      null, { timeout: 120000, polling: 250 });
+    const calibrating = await tasks_since(page);
+    t.diagnostic(`${count} points: Calibrate in ${((Date.now() - clicked) / 1000).toFixed(1)} s; ` +
+      `longest task ${calibrating.longest.toFixed(0)} ms`);
+    assert.equal(await page.evaluate(() => document.body.dataset.runner), "worker");
     assert.deepEqual(errors, []);
     await page.close();
   });

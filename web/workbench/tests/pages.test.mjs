@@ -144,6 +144,11 @@ test("served over HTTP: index.html runs its modules and the engine from beside i
     await page.waitForFunction(() => document.querySelector("#residual-table tbody tr"));
     assert.equal(await page.evaluate(() => document.body.dataset.fitter), "worker");
     assert.ok(requests.includes(`${origin}/workbench/fit_worker.mjs`));
+    // Calibrate runs lsqcal in that worker, from the module beside the page.
+    await page.click("#calibrate");
+    await page.waitForFunction(() => /wrote map\.txt/.test(document.getElementById("calibrate-status").textContent));
+    assert.equal(await page.evaluate(() => document.body.dataset.runner), "worker");
+    assert.ok(requests.includes(`${origin}/lsqcal.wasm`));
     assert.ok(requests.includes(`${origin}/rectcal.wasm`) && requests.includes(`${origin}/blockview.wasm`));
     assert.deepEqual(requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith("blob:") && !url.startsWith("data:")), []);
     assert.deepEqual(errors, []);
