@@ -17,6 +17,7 @@
 #include "output_files.h"
 #include "tool_frame.h"
 #include "usable_area.h"
+#include "whole_file.h"
 #include "xml_text.h"
 
 using namespace velorin;
@@ -154,7 +155,7 @@ bool plan_world_file(const export_options& options, const export_input& input,
                                                    : options.output_path;
     // The .prj is named after the world file and lies beside it; a
     // terminal, a pipe or a device has no folder to hold it ("/dev/stdout.prj").
-    if (is_stream(path))
+    if (tooling::is_stream(path))
         return refuse(r, status_usage,
                       "-o " + path + ": a world file goes with a .prj beside it, so -o must "
                                      "name a file, not a terminal, pipe or device");

@@ -2,8 +2,6 @@
 
 #include <filesystem>
 
-#include <sys/stat.h>
-
 #include "whole_file.h"
 
 namespace velorin {
@@ -45,13 +43,6 @@ std::string link_target(const std::string& path)
     int ignored = 0;
     tooling::follow_links(target, ignored);
     return target;
-}
-
-bool is_stream(const std::string& path)
-{
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-           !S_ISDIR(status.st_mode);
 }
 
 bool check_outputs(const std::vector<output_file>& outputs, const std::vector<kept_file>& kept,

@@ -35,11 +35,6 @@ std::string with_extension(const std::string& path, const std::string& extension
 // otherwise.
 std::string link_target(const std::string& path);
 
-// True when path leads to an existing file that is not a regular file or a
-// folder: a terminal, a pipe or a device, also through /dev/stdout. Such an
-// output is written straight, and nothing can be put beside it.
-bool is_stream(const std::string& path);
-
 // Refuses (false, error one line) when an output names an existing file
 // that is one of the kept files (the same device and inode, also through a
 // link or another hard link), or when two outputs lead to the same file.

@@ -122,15 +122,21 @@ bool follow_links(std::string& path, int& code)
     return false;
 }
 
+bool is_stream(const std::string& path)
+{
+    struct stat named;
+    return ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) &&
+           !S_ISDIR(named.st_mode);
+}
+
 bool stage_file(const std::string& path, std::string_view bytes, staged_file& staged,
                 write_failure& failure)
 {
     staged = staged_file{};
-    // A name that leads to a pipe, a terminal or a device (/dev/stdout,
-    // /proc/self/fd/1) is opened as it is: the kernel follows such a link
-    // to the open file, where its text ("pipe:[1234]") names nothing.
-    struct stat named;
-    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+    // A name that leads to a pipe, a terminal or a device is opened as it
+    // is: the kernel follows such a link to the open file, where its text
+    // ("pipe:[1234]") names nothing.
+    if (is_stream(path)) {
         staged.target_ = path;
         return write_directly(path, bytes, failure);
     }

@@ -80,6 +80,12 @@ bool write_all(int fd, std::string_view bytes, int& code);
 //   "out.svg" -> "maps/out.svg" when out.svg is a link to maps/out.svg
 bool follow_links(std::string& path, int& code);
 
+// True when path leads to an existing file that is neither a regular file
+// nor a folder: a pipe, a terminal or a device, also through a link such
+// as /dev/stdout or /proc/self/fd/1. Such a name is written straight, and
+// nothing can be put beside it.
+bool is_stream(const std::string& path);
+
 // True when both paths name one existing file (the same device and inode,
 // after symbolic links): "cal.txt" and "./link-to-cal.txt" -> true.
 bool same_file(const std::string& a, const std::string& b);
