@@ -34,16 +34,6 @@ bool all_finite(const double* values, int count)
     return true;
 }
 
-// The block with its A line's "-0.0" written "0.0".
-std::string with_zero_a(const std::string& block)
-{
-    const std::string negative = ": -0.0,\n\n";
-    if (block.size() < negative.size() ||
-        block.compare(block.size() - negative.size(), negative.size(), negative) != 0)
-        return block;
-    return block.substr(0, block.size() - negative.size()) + ": 0.0,\n\n";
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -65,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         calibration again;
         std::string again_error;
         check(parse_block(block, "block", again, again_error, coefficients::any));
+        calibration zeroed = result;
+        zeroed.a = 0.0;
         const std::string again_block = format_block(again);
-        check(again_block == block || (result.a < 0 && again_block == with_zero_a(block)));
+        check(again_block == block || (result.a < 0 && again_block == format_block(zeroed)));
         return 0;
     }
     check(result.terms == -1 && result.a == 12345);
