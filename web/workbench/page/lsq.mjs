@@ -179,10 +179,7 @@ export function vector_scale(rows, zoom) {
 export async function run_lsqcal(app, file_name) {
   const list = point_list(app);
   if (list.missing) return { missing: list.missing };
-  // Points the user set aside (the residual table's "enabled") are left
-  // out of the fit by lsqcal itself, which still reports their residuals.
-  const disabled = app.work.lsqcal.points.flatMap((p, i) => (p.enabled === false ? [i + 1] : []));
-  const args = [...(disabled.length ? ["--exclude", disabled.join(",")] : []), "-o", file_name, "points.txt"];
+  const args = [...exclusion(app), "-o", file_name, "points.txt"];
   const files = { "points.txt": list.text };
   // The console transcript is what lsqcal shows a person for the same
   // command: its text report, not the JSON the page reads.
@@ -256,19 +253,35 @@ function fitter_of(app) {
   });
 }
 
-// A program run as the engine's bridge gives it, made in the worker; the
-// road taken is kept on the page's body as data-runner.
-async function run_beside(app, program, options) {
+// The worker's answer to ask(fitter), or, where there is no worker or it
+// fails, on_page()'s; the road taken is kept on the page's body as
+// data-ROAD ("worker" or "page").
+async function in_worker(app, road, ask, on_page) {
   const fitter = fitter_of(app);
-  let result = null;
+  let answer = null;
   try {
-    result = fitter ? await fitter.run(program, options) : null;
+    answer = fitter ? await ask(fitter) : null;
   } catch {
-    result = null;
+    answer = null;
   }
-  if (globalThis.document) document.body.dataset.runner = result ? "worker" : "page";
-  if (!result) return app.engine.run(program, options);
-  return { ...result, out: byte_text(result.stdout), err: byte_text(result.stderr) };
+  if (globalThis.document) document.body.dataset[road] = answer ? "worker" : "page";
+  return answer ?? on_page();
+}
+
+// A program run as the engine's bridge gives it, made in the worker.
+function run_beside(app, program, options) {
+  return in_worker(app, "runner", async (fitter) => {
+    const result = await fitter.run(program, options);
+    return { ...result, out: byte_text(result.stdout), err: byte_text(result.stderr) };
+  }, () => app.engine.run(program, options));
+}
+
+// The --exclude of the points the user set aside (the residual table's
+// "enabled"): lsqcal leaves them out of the fit and still reports their
+// residuals.
+function exclusion(app) {
+  const disabled = app.work.lsqcal.points.flatMap((p, i) => (p.enabled === false ? [i + 1] : []));
+  return disabled.length ? ["--exclude", disabled.join(",")] : [];
 }
 
 // lsqcal's residuals of the current points, for app.residuals: { points
@@ -277,18 +290,9 @@ async function run_beside(app, program, options) {
 async function fit_residuals(app) {
   const list = point_list(app);
   if (list.missing) return null;
-  const disabled = app.work.lsqcal.points.flatMap((p, i) => (p.enabled === false ? [i + 1] : []));
-  const args = disabled.length ? ["--exclude", disabled.join(",")] : [];
-  let fit;
-  // The road taken is kept on the page's body as data-fitter.
-  const fitter = fitter_of(app);
-  try {
-    fit = fitter ? await fitter.lsqcal(list.text, args) : null;
-  } catch {
-    fit = null;
-  }
-  document.body.dataset.fitter = fit ? "worker" : "page";
-  fit ??= app.engine.library.lsqcal(list.text, args);
+  const args = exclusion(app);
+  const fit = await in_worker(app, "fitter", (fitter) => fitter.lsqcal(list.text, args),
+    () => app.engine.library.lsqcal(list.text, args));
   let report = null;
   try {
     report = fit.report ? JSON.parse(fit.report) : null;
