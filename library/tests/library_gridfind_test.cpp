@@ -57,14 +57,11 @@ const fixture& sheet_files()
                           std::lround(t.x) - 2, std::lround(t.y) + 1);
             made.starts += line;
         }
-        std::string path = testing::TempDir() + "library_gridfind_sheet.png";
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(nullptr, file);
-        std::fwrite(made.png.data(), 1, made.png.size(), file);
-        std::fclose(file);
+        // Decoded from memory: the tests of this binary run side by side
+        // as processes of their own, and a file of one fixed name was
+        // written and removed under the others' feet.
         imageio::ink_image image;
-        EXPECT_TRUE(imageio::read_image_file(path, image, error)) << error;
-        std::remove(path.c_str());
+        EXPECT_TRUE(imageio::decode_image(made.png, "sheet.png", image, error)) << error;
         made.ink = image.ink;
         for (std::size_t i = 0; i + 2 < made.drawing.rgb.size(); i += 3)
             made.rgba.insert(made.rgba.end(), {made.drawing.rgb[i], made.drawing.rgb[i + 1],
